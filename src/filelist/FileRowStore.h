@@ -1,0 +1,62 @@
+#pragma once
+
+// The row store behind the file list: rows 1..n of three typed cells
+//   1: relative path and name (folder rows carry one leading space)
+//   2: last-write date-time (local time of the file's own instant, whole seconds)
+//   3: size in KB in the "standard" number format, or "Directory" for a folder
+// It offers the operations of a two-dimensional array object (clear,
+// redimension, bounds, count, cells, sort) and stores rows compactly so that
+// lists of millions of entries fit: names as a folder index plus a UTF-8 leaf,
+// times and sizes as numbers, texts made only when a cell is read.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+class FileRowStore
+{
+public:
+    // --- array-object operations -------------------------------------------------
+    // Empty state: rows 1..0 and columns 1..0.
+    void Clear();
+    // Sets the bounds, keeping every row that stays inside them. The program only
+    // uses row lower bound 1 and columns 1..3 (or 1..0 for the empty state).
+    void ReDim(qint64 rowLower, qint64 rowUpper, int colLower, int colUpper);
+    qint64 LowerBound(int dim) const; // dim 1: rows, dim 2: columns
+    qint64 UpperBound(int dim) const;
+    qint64 Count(int dim) const;
+    // Reorders whole rows first..last in place by one key column.
+    //   col 1..3; order 0 ascending, 1 descending; type 9 (names), 4 (dates), 11 (sizes)
+    void Sort(qint64 first, qint64 last, int col, int order, int type);
+
+    // --- cells, rows 1..n ------------------------------------------------------------
+    QVariant Value(qint64 row, int col) const; // QString, QDateTime, QString
+    QString NameCell(qint64 row) const;        // with the folder row's leading space
+    QDateTime DateCell(qint64 row) const;
+    QString SizeCell(qint64 row) const;
+    bool IsFolderRow(qint64 row) const;
+    qint64 SizeBytes(qint64 row) const; // 0 for folder rows
+    qint64 MTimeSecs(qint64 row) const; // seconds since the epoch
+
+    // --- appending (the folder scan) -------------------------------------------------
+    // Registers the relative folder (empty, or ending in "/") that following
+    // rows lie in and returns its index; cheap to call once per scanned folder.
+    std::uint32_t AddFolder(const QByteArray &relDirUtf8);
+    // Writes row `row` (which must exist, normally the last one after growing by one).
+    void SetFileRow(qint64 row, std::uint32_t folder, const char *leafUtf8, qsizetype leafLen,
+                    qint64 sizeBytes, qint64 mtimeSecs);
+    void SetFolderRow(qint64 row, std::uint32_t folder, const char *leafUtf8, qsizetype leafLen,
+                      qint64 mtimeSecs);
+
+    // Memory held by the store, for benchmarks.
+    std::size_t MemoryBytes() const;
+
+private:
+    // implementation-defined
+};
+
+// True when the store holds at least one row.
+bool DBArrHasRows(const FileRowStore &store);

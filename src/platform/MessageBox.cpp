@@ -1,0 +1,61 @@
+#include "platform/MessageBox.h"
+
+#include "platform/MousePointer.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace platform {
+
+namespace {
+MsgBoxHook &hook()
+{
+    static MsgBoxHook h;
+    return h;
+}
+QPointer<QWidget> &parentWidget()
+{
+    static QPointer<QWidget> p;
+    return p;
+}
+} // namespace
+
+void SetMsgBoxHook(MsgBoxHook h)
+{
+    hook() = std::move(h);
+}
+
+void SetMsgBoxParent(QWidget *parent)
+{
+    parentWidget() = parent;
+}
+
+void MsgBox(const QString &text, MsgIcon icon, const QString &title)
+{
+    const MsgBoxCall call{text, icon, title.isEmpty() ? QStringLiteral("Lystrand") : title};
+    if (hook()) {
+        hook()(call);
+        return;
+    }
+    QMessageBox box(parentWidget());
+    box.setWindowTitle(call.title);
+    box.setText(call.text);
+    box.setStandardButtons(QMessageBox::Ok);
+    switch (icon) {
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    // The busy pointer must not hide the box's button while the user reads it.
+    PointerOverride keepArrow(Pointer::Default);
+    box.exec();
+}
+
+} // namespace platform
