@@ -9,6 +9,7 @@
 // lists of millions of entries fit: names as a folder index plus a UTF-8 leaf,
 // times and sizes as numbers, texts made only when a cell is read.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -54,8 +55,35 @@ public:
     // Memory held by the store, for benchmarks.
     std::size_t MemoryBytes() const;
 
+    // The row's relative path and name as stored (UTF-8 bytes as on disk, no
+    // leading space): names with bytes that are not UTF-8 reach the file this way.
+    QByteArray RelativePathBytes(qint64 row) const;
+    // Length in bytes of the name cell, for measuring the widest names cheaply.
+    qsizetype NameCellBytes(qint64 row) const;
+
 private:
-    // implementation-defined
+    struct Row
+    {
+        qint64 mtime = 0;
+        qint64 size = kEmpty; // bytes; kFolder for folder rows; kEmpty before writing
+        std::uint64_t leafOff = 0;
+        std::uint32_t folder = 0;
+        std::uint32_t leafLen = 0;
+    };
+    static constexpr qint64 kFolder = -1;
+    static constexpr qint64 kEmpty = -2;
+
+    bool validRow(qint64 row) const { return row >= 1 && row <= qint64(rows_.size()); }
+    const Row &rowAt(qint64 row) const { return rows_[std::size_t(row - 1)]; }
+    void setRow(qint64 row, std::uint32_t folder, const char *leaf, qsizetype len, qint64 size,
+                qint64 mtime);
+    void sortByName(qint64 first, qint64 last, bool descending);
+
+    std::vector<Row> rows_;
+    std::vector<char> leaves_;        // the leaf names, back to back
+    std::vector<QByteArray> folders_; // relative folders, "" or ending in "/"
+    int colLower_ = 1;
+    int colUpper_ = 0;
 };
 
 // True when the store holds at least one row.

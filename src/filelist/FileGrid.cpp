@@ -1,0 +1,190 @@
+#include "filelist/FileGrid.h"
+
+#include "filelist/FileGridModel.h"
+#include "filelist/FileRowStore.h"
+#include "platform/Regional.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <queue>
+
+class RowDividerDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int style = 0;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (style == 1) {
+            painter->save();
+            painter->setPen(QPen(Qt::black, 0));
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            painter->restore();
+        }
+    }
+};
+
+FileGrid::FileGrid(QWidget *parent)
+    : QTableView(parent), model_(new FileGridModel(nullptr, this)),
+      delegate_(new RowDividerDelegate(this))
+{
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setMouseTracking(true);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    // Record selectors: narrow blank buttons; fixed row heights keep a million
+    // rows cheap to lay out.
+    verticalHeader()->setVisible(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setFixedWidth(14);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { Q_EMIT HeadClick(section); });
+    QPalette pal = palette();
+    pal.setColor(QPalette::AlternateBase, AlternateRowColor());
+    setPalette(pal);
+    SetAlternatingRowStyle(true);
+    SetRowDividerStyle(0);
+}
+
+void FileGrid::SetStore(const FileRowStore *store)
+{
+    model_->SetStore(store);
+}
+
+void FileGrid::Rebind()
+{
+    model_->Rebind();
+}
+
+void FileGrid::SetAlternatingRowStyle(bool on)
+{
+    setAlternatingRowColors(on);
+}
+
+bool FileGrid::AlternatingRowStyle() const
+{
+    return alternatingRowColors();
+}
+
+void FileGrid::SetRowDividerStyle(int style)
+{
+    dividerStyle_ = style == 1 ? 1 : 0;
+    delegate_->style = dividerStyle_;
+    viewport()->update();
+}
+
+void FileGrid::keyPressEvent(QKeyEvent *event)
+{
+    Q_EMIT KeyDown(event->key(), event->modifiers());
+    QTableView::keyPressEvent(event);
+}
+
+void FileGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    Q_EMIT GridMouseMove();
+    QTableView::mouseMoveEvent(event);
+}
+
+void FileGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    Q_EMIT GridDoubleClick(CurrentStoreRow());
+}
+
+qint64 FileGrid::CurrentStoreRow() const
+{
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? qint64(cur.row()) + 1 : 0;
+}
+
+QList<qint64> FileGrid::SelectedRows() const
+{
+    QList<qint64> rows;
+    if (!selectionModel())
+        return rows;
+    // Ranges, not indexes: selecting all of a million rows stays cheap.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange &r : selectionModel()->selection())
+        ranges.emplace_back(r.top(), r.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    int next = 0;
+    for (const auto &[top, bottom] : ranges) {
+        for (int row = std::max(top, next); row <= bottom; ++row)
+            rows.append(qint64(row) + 1);
+        next = std::max(next, bottom + 1);
+    }
+    return rows;
+}
+
+int FileGrid::measureColumn(int column) const
+{
+    const FileRowStore *store = model_->Store();
+    const QFontMetrics fm(font());
+    int widest = 0;
+    auto measure = [&](const QString &text) {
+        widest = std::max(widest, fm.horizontalAdvance(text));
+    };
+    const qint64 n = model_->rowCount();
+    if (store && n > 0) {
+        constexpr int kSample = 64;
+        if (column == 0) {
+            // The longest names in bytes are the likely widest; measure only those.
+            using Entry = std::pair<qsizetype, qint64>;
+            std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> longest;
+            for (qint64 r = 1; r <= n; ++r) {
+                const qsizetype len = store->NameCellBytes(r);
+                if (longest.size() < std::size_t(kSample)) {
+                    longest.emplace(len, r);
+                } else if (len > longest.top().first) {
+                    longest.pop();
+                    longest.emplace(len, r);
+                }
+            }
+            for (; !longest.empty(); longest.pop())
+                measure(store->NameCell(longest.top().second));
+        } else if (column == 1) {
+            // Dates share one layout; spread samples catch longer month or day texts.
+            const qint64 step = std::max<qint64>(1, n / kSample);
+            for (qint64 r = 1; r <= n; r += step)
+                measure(model_->data(model_->index(int(r - 1), 1)).toString());
+        } else {
+            // The largest size has the most digits; "Directory" may be wider still.
+            qint64 maxRow = 1;
+            bool anyFolder = false;
+            for (qint64 r = 1; r <= n; ++r) {
+                if (store->SizeBytes(r) > store->SizeBytes(maxRow))
+                    maxRow = r;
+                anyFolder = anyFolder || store->IsFolderRow(r);
+            }
+            measure(platform::FormatStandard(double(store->SizeBytes(maxRow)) / 1024.0));
+            if (anyFolder)
+                measure(QStringLiteral("Directory"));
+        }
+    }
+    // Room for the cell's text margins, as the view's own size hint allows.
+    const int margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    const int header = horizontalHeader()->sectionSizeHint(column);
+    return std::max(widest + margin, header);
+}
+
+void FileGrid::AutoSizeColumns()
+{
+    for (int c = 0; c < model_->columnCount(); ++c)
+        setColumnWidth(c, measureColumn(c));
+}

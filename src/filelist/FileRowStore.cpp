@@ -1,0 +1,286 @@
+#include "filelist/FileRowStore.h"
+
+#include "platform/Regional.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+void FileRowStore::Clear()
+{
+    // Give the memory back: a listing of millions of rows should not pin it for the run.
+    std::vector<Row>().swap(rows_);
+    std::vector<char>().swap(leaves_);
+    std::vector<QByteArray>().swap(folders_);
+    colLower_ = 1;
+    colUpper_ = 0;
+}
+
+void FileRowStore::ReDim(qint64 rowLower, qint64 rowUpper, int colLower, int colUpper)
+{
+    Q_UNUSED(rowLower); // rows always start at 1
+    const qint64 n = std::max<qint64>(0, rowUpper);
+    rows_.resize(std::size_t(n)); // amortised: growing by one row does not copy per row
+    colLower_ = colLower;
+    colUpper_ = colUpper;
+    if (n == 0 && colUpper < colLower) {
+        leaves_.clear();
+        folders_.clear();
+    }
+}
+
+qint64 FileRowStore::LowerBound(int dim) const
+{
+    return dim == 2 ? colLower_ : 1;
+}
+
+qint64 FileRowStore::UpperBound(int dim) const
+{
+    return dim == 2 ? colUpper_ : qint64(rows_.size());
+}
+
+qint64 FileRowStore::Count(int dim) const
+{
+    return std::max<qint64>(0, UpperBound(dim) - LowerBound(dim) + 1);
+}
+
+std::uint32_t FileRowStore::AddFolder(const QByteArray &relDirUtf8)
+{
+    if (!folders_.empty() && folders_.back() == relDirUtf8)
+        return std::uint32_t(folders_.size() - 1);
+    folders_.push_back(relDirUtf8);
+    return std::uint32_t(folders_.size() - 1);
+}
+
+void FileRowStore::setRow(qint64 row, std::uint32_t folder, const char *leaf, qsizetype len,
+                          qint64 size, qint64 mtime)
+{
+    if (!validRow(row) || folder >= folders_.size() || len < 0)
+        return;
+    Row &r = rows_[std::size_t(row - 1)];
+    r.folder = folder;
+    r.leafOff = leaves_.size();
+    r.leafLen = std::uint32_t(len);
+    r.size = size;
+    r.mtime = mtime;
+    leaves_.insert(leaves_.end(), leaf, leaf + len);
+}
+
+void FileRowStore::SetFileRow(qint64 row, std::uint32_t folder, const char *leafUtf8,
+                              qsizetype leafLen, qint64 sizeBytes, qint64 mtimeSecs)
+{
+    setRow(row, folder, leafUtf8, leafLen, std::max<qint64>(0, sizeBytes), mtimeSecs);
+}
+
+void FileRowStore::SetFolderRow(qint64 row, std::uint32_t folder, const char *leafUtf8,
+                                qsizetype leafLen, qint64 mtimeSecs)
+{
+    setRow(row, folder, leafUtf8, leafLen, kFolder, mtimeSecs);
+}
+
+QByteArray FileRowStore::RelativePathBytes(qint64 row) const
+{
+    if (!validRow(row))
+        return QByteArray();
+    const Row &r = rowAt(row);
+    if (r.size == kEmpty)
+        return QByteArray();
+    QByteArray out;
+    out.reserve(folders_[r.folder].size() + r.leafLen);
+    out += folders_[r.folder];
+    out.append(leaves_.data() + r.leafOff, qsizetype(r.leafLen));
+    return out;
+}
+
+qsizetype FileRowStore::NameCellBytes(qint64 row) const
+{
+    if (!validRow(row))
+        return 0;
+    const Row &r = rowAt(row);
+    if (r.size == kEmpty)
+        return 0;
+    return folders_[r.folder].size() + r.leafLen + (r.size == kFolder ? 1 : 0);
+}
+
+QString FileRowStore::NameCell(qint64 row) const
+{
+    if (!validRow(row) || rowAt(row).size == kEmpty)
+        return QString();
+    const Row &r = rowAt(row);
+    // Folder rows are stored as "Sub/" + "Deeper" and shown as " Sub/Deeper".
+    QString path = QString::fromUtf8(RelativePathBytes(row));
+    if (r.size == kFolder)
+        path.prepend(u' ');
+    return path;
+}
+
+QDateTime FileRowStore::DateCell(qint64 row) const
+{
+    if (!validRow(row) || rowAt(row).size == kEmpty)
+        return QDateTime();
+    return QDateTime::fromSecsSinceEpoch(rowAt(row).mtime);
+}
+
+QString FileRowStore::SizeCell(qint64 row) const
+{
+    if (!validRow(row) || rowAt(row).size == kEmpty)
+        return QString();
+    const Row &r = rowAt(row);
+    if (r.size == kFolder)
+        return QStringLiteral("Directory");
+    return platform::FormatStandard(double(r.size) / 1024.0);
+}
+
+bool FileRowStore::IsFolderRow(qint64 row) const
+{
+    return validRow(row) && rowAt(row).size == kFolder;
+}
+
+qint64 FileRowStore::SizeBytes(qint64 row) const
+{
+    return validRow(row) ? std::max<qint64>(0, rowAt(row).size) : 0;
+}
+
+qint64 FileRowStore::MTimeSecs(qint64 row) const
+{
+    return validRow(row) ? rowAt(row).mtime : 0;
+}
+
+QVariant FileRowStore::Value(qint64 row, int col) const
+{
+    if (!validRow(row) || col < colLower_ || col > colUpper_ || rowAt(row).size == kEmpty)
+        return QVariant();
+    switch (col) {
+    case 1:
+        return NameCell(row);
+    case 2:
+        return DateCell(row);
+    case 3:
+        return SizeCell(row);
+    default:
+        return QVariant();
+    }
+}
+
+std::size_t FileRowStore::MemoryBytes() const
+{
+    std::size_t bytes = sizeof(*this) + rows_.capacity() * sizeof(Row) + leaves_.capacity() +
+                        folders_.capacity() * sizeof(QByteArray);
+    for (const QByteArray &f : folders_)
+        bytes += std::size_t(f.capacity()) + 16;
+    return bytes;
+}
+
+void FileRowStore::Sort(qint64 first, qint64 last, int col, int order, int type)
+{
+    Q_UNUSED(type); // the cells of each column have one type; the column decides the order
+    first = std::max<qint64>(first, 1);
+    last = std::min<qint64>(last, qint64(rows_.size()));
+    if (first >= last)
+        return;
+    const bool desc = order != 0;
+    auto b = rows_.begin() + (first - 1);
+    auto e = rows_.begin() + last;
+    // Keys: unwritten rows last, folder rows before files (as their leading space
+    // puts them in a name sort), then the column's value. Descending reverses all.
+    auto rank = [](const Row &r) { return r.size == kEmpty ? 2 : r.size == kFolder ? 0 : 1; };
+    switch (col) {
+    case 2:
+        std::stable_sort(b, e, [&](const Row &x, const Row &y) {
+            const bool less = x.mtime < y.mtime;
+            return desc ? y.mtime < x.mtime : less;
+        });
+        break;
+    case 3:
+        // By byte count, not by the text; "Directory" rows together before the files.
+        std::stable_sort(b, e, [&](const Row &x, const Row &y) {
+            const int rx = rank(x), ry = rank(y);
+            if (rx != ry)
+                return desc ? rx > ry : rx < ry;
+            return desc ? y.size < x.size : x.size < y.size;
+        });
+        break;
+    default:
+        sortByName(first, last, desc);
+        break;
+    }
+}
+
+void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
+{
+    const std::size_t off = std::size_t(first - 1);
+    const std::size_t n = std::size_t(last - first + 1);
+
+    QCollator coll{QLocale()};
+    coll.setNumericMode(true); // file2 before file10
+    coll.setCaseSensitivity(Qt::CaseInsensitive);
+
+    // Folder paths decode once; each row then only decodes its leaf.
+    std::vector<QString> folderText(folders_.size());
+    for (std::size_t i = 0; i < folders_.size(); ++i)
+        folderText[i] = QString::fromUtf8(folders_[i]);
+
+    auto rank = [](const Row &r) { return r.size == kEmpty ? 2 : r.size == kFolder ? 0 : 1; };
+    auto rawLess = [this](const Row &x, const Row &y) {
+        const QByteArray &fx = folders_[x.folder];
+        const QByteArray &fy = folders_[y.folder];
+        const int c = std::memcmp(fx.constData(), fy.constData(),
+                                  std::size_t(std::min(fx.size(), fy.size())));
+        if (c != 0 || fx.size() != fy.size())
+            return c != 0 ? c < 0 : fx.size() < fy.size();
+        const int d = std::memcmp(leaves_.data() + x.leafOff, leaves_.data() + y.leafOff,
+                                  std::min(x.leafLen, y.leafLen));
+        return d != 0 ? d < 0 : x.leafLen < y.leafLen;
+    };
+
+    std::vector<std::uint32_t> perm(n);
+    std::iota(perm.begin(), perm.end(), 0u);
+    const Row *base = rows_.data() + off;
+    QString text;
+
+    auto textOf = [&](const Row &r) {
+        text = folderText[r.folder];
+        text += QString::fromUtf8(leaves_.data() + r.leafOff, qsizetype(r.leafLen));
+        return text;
+    };
+    auto lessThan = [&](std::uint32_t a, std::uint32_t b, int c) {
+        const Row &x = base[a], &y = base[b];
+        const int rx = rank(x), ry = rank(y);
+        if (rx != ry)
+            return desc ? rx > ry : rx < ry;
+        if (c == 0)
+            return desc ? rawLess(y, x) : rawLess(x, y);
+        return desc ? c > 0 : c < 0;
+    };
+
+    if (n < 2000) {
+        // Short lists: comparing directly costs less than building keys.
+        std::vector<QString> names(n);
+        for (std::size_t i = 0; i < n; ++i)
+            names[i] = textOf(base[i]);
+        std::stable_sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return lessThan(a, b, coll.compare(names[a], names[b]));
+        });
+    } else {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            keys.push_back(coll.sortKey(textOf(base[i])));
+        std::sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return lessThan(a, b, keys[a].compare(keys[b]));
+        });
+    }
+
+    std::vector<Row> sorted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[i] = base[perm[i]];
+    std::copy(sorted.begin(), sorted.end(), rows_.begin() + std::ptrdiff_t(off));
+}
+
+bool DBArrHasRows(const FileRowStore &store)
+{
+    return store.Count(1) > 0;
+}

@@ -1,0 +1,382 @@
+#include "filelist/FolderScan.h"
+
+#include "app/ProgramState.h"
+#include "filelist/FileRowStore.h"
+#include "filelist/RowAppend.h"
+#include "platform/EventYield.h"
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <stdexcept>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// ---- pattern ---------------------------------------------------------------------------
+
+namespace {
+inline char32_t fold(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Decodes UTF-8; a byte that does not start a valid sequence stands for itself
+// as U+DC80..U+DCFF, so it can never equal a character of the pattern.
+void decodeFolded(const char *s, qsizetype len, std::vector<char32_t> &out)
+{
+    out.clear();
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    const auto *end = p + len;
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            out.push_back(fold(b));
+            ++p;
+            continue;
+        }
+        int extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+        if (b >= 0xF5)
+            extra = -1;
+        char32_t cp = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
+        bool ok = extra > 0 && end - p > extra;
+        for (int i = 1; ok && i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (ok && ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                   (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            out.push_back(0xDC00 + b);
+            ++p;
+            continue;
+        }
+        out.push_back(fold(cp));
+        p += extra + 1;
+    }
+}
+} // namespace
+
+WildcardPattern::WildcardPattern(const QString &pattern)
+{
+    none_ = pattern.isEmpty();
+    all_ = pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
+    for (char32_t c : pattern.toUcs4())
+        pat_.push_back(fold(c));
+}
+
+bool WildcardPattern::matchFolded(const char32_t *s, std::size_t sn) const
+{
+    const char32_t *p = pat_.data();
+    const std::size_t pn = pat_.size();
+    // Greedy match with backtracking to the last star: linear for one star,
+    // never exponential.
+    std::size_t pi = 0, si = 0, starP = std::size_t(-1), starS = 0;
+    while (si < sn) {
+        if (pi < pn && (p[pi] == U'?' || (p[pi] != U'*' && p[pi] == s[si]))) {
+            ++pi;
+            ++si;
+        } else if (pi < pn && p[pi] == U'*') {
+            starP = pi++;
+            starS = si;
+        } else if (starP != std::size_t(-1)) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < pn && p[pi] == U'*')
+        ++pi;
+    return pi == pn;
+}
+
+bool WildcardPattern::Matches(const char *utf8, qsizetype len) const
+{
+    if (none_)
+        return false;
+    if (all_)
+        return true;
+    decodeFolded(utf8, len, scratch_);
+    return matchFolded(scratch_.data(), scratch_.size());
+}
+
+bool WildcardPattern::Matches(const QString &name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    return Matches(utf8.constData(), utf8.size());
+}
+
+QString TrimNull(const QString &text)
+{
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    return nul < 0 ? text : text.left(nul);
+}
+
+// ---- scan ------------------------------------------------------------------------------
+
+namespace {
+
+struct ScanError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+bool isPseudoFs(int fd)
+{
+    struct statfs sfs;
+    if (fstatfs(fd, &sfs) != 0)
+        return true; // cannot tell what it is: do not walk into it
+    switch (static_cast<unsigned long>(sfs.f_type)) {
+    case 0x9fa0UL:     // proc
+    case 0x62656572UL: // sysfs
+    case 0x27e0ebUL:   // cgroup
+    case 0x63677270UL: // cgroup2
+    case 0x1cd1UL:     // devpts
+    case 0x74726163UL: // tracefs
+    case 0x64626720UL: // debugfs
+    case 0x73636673UL: // securityfs
+    case 0xcafe4a11UL: // bpf
+    case 0x6165676cUL: // pstore
+    case 0xde5e81e4UL: // efivarfs
+    case 0x62656570UL: // configfs
+    case 0x65735543UL: // fusectl
+    case 0x19800202UL: // mqueue
+    case 0x42494e4dUL: // binfmt_misc
+    case 0xf97cff8cUL: // selinuxfs
+    case 0x43415d53UL: // smackfs
+    case 0x6e736673UL: // nsfs
+    case 0x50495045UL: // pipefs
+    case 0x534f434bUL: // sockfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Errors that only mean "this folder or entry cannot be read (any more)".
+bool isQuietErrno(int e)
+{
+    return e == EACCES || e == EPERM || e == ENOENT || e == ENOTDIR || e == ELOOP || e == ESTALE ||
+           e == ENODEV || e == ENXIO;
+}
+
+struct Scan
+{
+    ProgramState &st;
+    StatusOutput &out;
+    FileRowStore &store;
+    WildcardPattern pattern;
+    QByteArray rel;                     // relative folder being scanned, "" or ending in "/"
+    std::deque<std::vector<char>> bufs; // entries per depth, reused from folder to folder
+    std::vector<std::pair<dev_t, ino_t>> ancestors;
+    QStringList reported; // one message per kind of failure, not one per folder
+
+    void report(const std::exception &e);
+    void dir(int fd, std::size_t depth, dev_t dev);
+    void descend(int parentFd, const char *name, std::size_t depth, dev_t parentDev);
+};
+
+struct FdCloser
+{
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+inline bool isDotOrDotDot(const char *n)
+{
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+void Scan::dir(int fd, std::size_t depth, dev_t dev)
+{
+    FdCloser closer{fd};
+    while (bufs.size() <= depth)
+        bufs.emplace_back();
+    std::vector<char> &buf = bufs[depth]; // deque: stays valid while deeper levels grow
+
+    std::size_t used = 0;
+    for (;;) {
+        if (buf.size() < used + kChunk)
+            buf.resize(std::max(buf.size() * 2, used + kChunk));
+        const long n = syscall(SYS_getdents64, fd, buf.data() + used, kChunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (isQuietErrno(errno))
+                return;
+            throw ScanError(qt_error_string(errno).toStdString());
+        }
+        if (n == 0)
+            break;
+        used += std::size_t(n);
+    }
+
+    auto forEach = [&](auto &&fn) {
+        for (std::size_t pos = 0; pos < used;) {
+            const auto *d = reinterpret_cast<const struct dirent64 *>(buf.data() + pos);
+            pos += d->d_reclen;
+            const char *name = d->d_name;
+            if (isDotOrDotDot(name))
+                continue;
+            if (!fn(name, d->d_type))
+                return false;
+        }
+        return true;
+    };
+    auto isDirEntry = [&](const char *name, unsigned char type, struct stat *stOut) {
+        if (type != DT_UNKNOWN)
+            return type == DT_DIR;
+        struct stat s;
+        struct stat *sp = stOut ? stOut : &s;
+        return fstatat(fd, name, sp, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(sp->st_mode);
+    };
+
+    if (st.bSubDirs) {
+        const bool goOn = forEach([&](const char *name, unsigned char type) {
+            if (!isDirEntry(name, type, nullptr))
+                return true;
+            platform::DoEvents();
+            descend(fd, name, depth, dev);
+            platform::DoEvents();
+            return st.bGoOn;
+        });
+        if (!goOn)
+            return;
+    }
+
+    if (!st.bShowDirs && !st.bShowFiles)
+        return;
+    std::uint32_t folderIndex = UINT32_MAX;
+    forEach([&](const char *name, unsigned char type) {
+        const std::size_t len = std::strlen(name);
+        if (!pattern.Matches(name, qsizetype(len)))
+            return true; // no stat for names that do not match
+        struct stat s;
+        bool haveStat = false;
+        bool isDir;
+        if (type == DT_UNKNOWN) {
+            haveStat = fstatat(fd, name, &s, AT_SYMLINK_NOFOLLOW) == 0;
+            if (!haveStat)
+                return true; // gone since it was read
+            isDir = S_ISDIR(s.st_mode);
+        } else {
+            isDir = type == DT_DIR;
+        }
+        if (isDir ? !st.bShowDirs : !st.bShowFiles)
+            return true;
+        if (!haveStat && fstatat(fd, name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+            return true;
+        if (folderIndex == UINT32_MAX)
+            folderIndex = store.AddFolder(rel);
+        if (isDir)
+            DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(len), std::nullopt,
+                         qint64(s.st_mtim.tv_sec));
+        else
+            DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(len), qint64(s.st_size),
+                         qint64(s.st_mtim.tv_sec));
+        if (!st.bGoOn)
+            return false;
+        platform::DoEvents();
+        return st.bGoOn;
+    });
+}
+
+void Scan::report(const std::exception &e)
+{
+    const QString text =
+        QStringLiteral("modStd.FillArrWFileNames : ") + QString::fromLocal8Bit(e.what());
+    if (reported.contains(text))
+        return;
+    reported << text;
+    platform::MsgBox(text);
+}
+
+void Scan::descend(int parentFd, const char *name, std::size_t depth, dev_t parentDev)
+{
+    // O_NOFOLLOW: a symbolic link to a folder is never walked into.
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (!isQuietErrno(errno))
+            report(ScanError(qt_error_string(errno).toStdString()));
+        return;
+    }
+    struct stat s;
+    if (fstat(fd, &s) != 0 || (s.st_dev != parentDev && isPseudoFs(fd))) {
+        ::close(fd);
+        return;
+    }
+    // A bind mount can show a folder inside itself: never walk a folder twice on one path.
+    for (const auto &a : ancestors) {
+        if (a.first == s.st_dev && a.second == s.st_ino) {
+            ::close(fd);
+            return;
+        }
+    }
+    const qsizetype relLen = rel.size();
+    rel.append(name);
+    rel.append('/');
+    ancestors.emplace_back(s.st_dev, s.st_ino);
+    try {
+        dir(fd, depth + 1, s.st_dev);
+    } catch (const ScanError &e) {
+        // This level ends; the parent goes on with its next subfolder.
+        report(e);
+    }
+    ancestors.pop_back();
+    rel.truncate(relLen);
+}
+
+} // namespace
+
+void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseFolder,
+                       const QString &pattern, const QString &relPath)
+{
+    platform::SetPointer(platform::Pointer::Busy);
+    if (!st.bGoOn)
+        return;
+    QString base = baseFolder;
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    QString rel = relPath;
+    if (!rel.isEmpty() && !rel.endsWith(u'/'))
+        rel += u'/';
+    try {
+        const QByteArray path = QFile::encodeName(base + rel);
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            if (isQuietErrno(errno) || errno == ENAMETOOLONG)
+                return; // a folder that is not there (any more) lists nothing
+            throw ScanError(qt_error_string(errno).toStdString());
+        }
+        struct stat s;
+        if (fstat(fd, &s) != 0) {
+            ::close(fd);
+            return;
+        }
+        Scan scan{st, out, st.DBArr, WildcardPattern(pattern), QFile::encodeName(rel), {}, {}, {}};
+        scan.ancestors.emplace_back(s.st_dev, s.st_ino);
+        scan.dir(fd, 0, s.st_dev);
+    } catch (const std::exception &e) {
+        platform::MsgBox(QStringLiteral("modStd.FillArrWFileNames : ") +
+                         QString::fromLocal8Bit(e.what()));
+    }
+}
