@@ -1,0 +1,101 @@
+#include "settings/modRegistry.h"
+
+#include "platform/MessageBox.h"
+
+namespace {
+
+// Booleans are stored as "True" and "False", as the settings load reads them.
+QString storeText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+} // namespace
+
+bool RegExists(const QString &path, const QVariant &def, qint32 type)
+{
+    try {
+        clsRegistry reg;
+        reg.Key(path);
+        if (reg.KeyExists())
+            return true;
+        if (!def.isValid() || type == 0)
+            return false;
+        return RegWrite(path, def, type);
+    } catch (const RegError &e) {
+        RegShowError(e);
+        return false;
+    }
+}
+
+QVariant RegRead(const QString &path)
+{
+    try {
+        clsRegistry reg;
+        reg.Key(path);
+        return reg.getValue();
+    } catch (const RegError &e) {
+        RegShowError(e);
+        return QVariant();
+    }
+}
+
+bool RegWrite(const QString &path, const QVariant &strStore, qint32 RegType)
+{
+    try {
+        clsRegistry reg;
+        reg.Key(path);
+        reg.setValue(storeText(strStore), RegType);
+        return true;
+    } catch (const RegError &e) {
+        RegShowError(e);
+        return false;
+    }
+}
+
+bool RegDelete(const QString &path)
+{
+    try {
+        clsRegistry reg;
+        reg.Key(path);
+        reg.delKey();
+        return true;
+    } catch (const RegError &e) {
+        RegShowError(e);
+        return false;
+    }
+}
+
+void RegShowError(const RegError &error)
+{
+    QString text;
+    switch (error.number) {
+    case regerr::ReadOnlyProperty:
+        text = QStringLiteral("Keine Zuweisung möglich");
+        break;
+    case regerr::InvalidKey:
+        text = QStringLiteral("Ungültiger Schlüssel");
+        break;
+    case regerr::UnknownRoot:
+        text = QStringLiteral("Unbekannter Hauptschlüssel");
+        break;
+    case regerr::CreateFailed:
+        text = QStringLiteral("Fehler beim Erstellen eines Schlüssels");
+        break;
+    case regerr::NotCreated:
+        text = QStringLiteral("Schlüssel wird nicht erstellt");
+        break;
+    case regerr::BadBinary:
+        text = QStringLiteral("Falsche Binärdaten");
+        break;
+    case regerr::CannotRead:
+        text = QStringLiteral("Fehler beim Lesen des Schlüssels");
+        break;
+    default:
+        text = QStringLiteral("Unbekannter Fehler");
+        break;
+    }
+    platform::MsgBox(QStringLiteral("Fehler: ") + text);
+}
