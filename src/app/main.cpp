@@ -1,7 +1,30 @@
+#include "app/ProgramState.h"
+#include "app/frmLystrand.h"
+
 #include <QApplication>
+#include <QIcon>
+
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
+    // glibc reads the zone file once when TZ names it, instead of checking
+    // /etc/localtime on every time conversion of a long listing.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Lystrand"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(LYSTRAND_VERSION_MAJOR)
+                                            .arg(LYSTRAND_VERSION_MINOR)
+                                            .arg(LYSTRAND_VERSION_PATCH));
+    QApplication::setDesktopFileName(QStringLiteral("lystrand"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lystrand.svg")));
+
+    ProgramState state;
+    frmLystrand window(state);
+    if (!window.Form_Initialize())
+        return 0;
+    return app.exec();
 }

@@ -1,0 +1,117 @@
+#pragma once
+
+// The main window. It builds the controls, lays them out and connects their
+// events to the procedures of the subsystems; the behaviour lives there.
+
+#include "app/StatusText.h"
+
+#include <QFrame>
+#include <QWidget>
+
+class DirTree;
+class FileGrid;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+struct ProgramState;
+
+// The bar between tree and grid; dragging it with the left button moves the split.
+class SplitterBar : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit SplitterBar(QWidget *parent = nullptr);
+Q_SIGNALS:
+    // x in pixels within the bar.
+    void MouseMoved(Qt::MouseButtons buttons, int x);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+class frmLystrand : public QWidget, public StatusOutput
+{
+    Q_OBJECT
+public:
+    explicit frmLystrand(ProgramState &state, QWidget *parent = nullptr);
+    ~frmLystrand() override;
+
+    ProgramState &st;
+
+    // Controls, under the names the whole program uses for them.
+    QToolBar *Toolbar1 = nullptr;
+    QToolBar *Toolbar2 = nullptr;
+    QCheckBox *chkAllwOT = nullptr;
+    QSlider *slTransp = nullptr;
+    QGroupBox *fraShow = nullptr;
+    QCheckBox *chkShowDirs = nullptr;
+    QCheckBox *chkShowFiles = nullptr;
+    QLineEdit *txtPattern = nullptr;
+    QCheckBox *chkSubDirs = nullptr;
+    DirTree *TreeViewDirs = nullptr;
+    SplitterBar *Frame1 = nullptr;
+    ::FileGrid *FileGrid = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+    // Toolbar1's buttons and menu entries, by key.
+    QAction *ButtonAction(const QString &key) const;
+    QAction *MenuAction(const QString &buttonKey, const QString &entryKey) const;
+    QAction *StyleAction(const QString &key) const;
+
+    // Start-up steps; false when the program is to end at once (the window
+    // was closed meanwhile).
+    bool Form_Initialize();
+    // Saves what is to be remembered; runs once when the window closes.
+    void Form_Unload();
+    void Form_Resize();
+    void Form_KeyDown(int keyCode, int shift);
+
+    // Whether start-up may still touch the window.
+    bool Closed() const { return closed_; }
+
+    // StatusOutput
+    void SetCaption(const QString &text) override;
+    void SetStatusBarText(const QString &text) override;
+    QString StatusBarText() const;
+
+    // Twips and pixels at the screen's logical DPI.
+    double TwipsPerPixelX() const;
+    double TwipsPerPixelY() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolbar1();
+    void buildToolbar2();
+    void connectEvents();
+    void onSplitterMove(Qt::MouseButtons buttons, int x);
+    void applyMinimumSize();
+
+    bool closed_ = false;
+    bool unloaded_ = false;
+    bool inResize_ = false;
+    QString statusBarText_;
+    QLabel *statusLabel_ = nullptr;
+    bool statusUpdatePending_ = false;
+};
+
+// Key codes of the keys the program reacts to (the platform's virtual key codes).
+constexpr int vbKeyReturn = 13;
+constexpr int vbKeyEscape = 27;
+constexpr int vbKeyF5 = 116;
+constexpr int vbKeyF6 = 117;
+// Maps a Qt key to such a code (other keys map to codes of their own).
+int VbKeyCode(int qtKey);

@@ -1,0 +1,163 @@
+#include "settings/TreeState.h"
+
+#include "app/ProgramState.h"
+#include "app/frmLystrand.h"
+#include "filelist/ListRefresh.h"
+#include "platform/EventYield.h"
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+#include "settings/RegistryApi.h"
+#include "settings/SettingsLoad.h"
+#include "settings/TreeRecord.h"
+#include "settings/modRegistry.h"
+#include "tree/DirTree.h"
+#include "tree/DriveNodes.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+QString recordPath(qint64 n)
+{
+    return SettingsKey() + QStringLiteral("\\LastDir\\") + QString::number(n);
+}
+
+QString lastDirValue()
+{
+    return SettingsKey() + QStringLiteral("\\LastDir");
+}
+
+// Runs one step of the save; its failure skips that step only.
+template <typename Fn> void step(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+
+int wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error("Type mismatch");
+    return v;
+}
+
+} // namespace
+
+bool FolderExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool NodeExists(const DirTree &tree, const QString &key)
+{
+    return tree.Contains(key);
+}
+
+void StoreTVinReg(frmLystrand &f)
+{
+    ProgramState &st = f.st;
+    const QString base = SettingsKey() + u'\\';
+    reg::Transaction batch;
+    step([&] { RegDelete(lastDirValue()); });
+    step([&] {
+        for (qint64 n = 1;; ++n) {
+            if (!RegExists(recordPath(n)))
+                break;
+            RegDelete(recordPath(n));
+        }
+    });
+    platform::SetPointer(platform::Pointer::Busy);
+    step([&] { RegWrite(base + QStringLiteral("LtRW"), QString::number(st.iSplitPos), 1); });
+    step([&] {
+        RegWrite(base + QStringLiteral("SDirs"),
+                 st.bShowDirs ? QStringLiteral("True") : QStringLiteral("False"), 1);
+    });
+    step([&] {
+        RegWrite(base + QStringLiteral("SFiles"),
+                 st.bShowFiles ? QStringLiteral("True") : QStringLiteral("False"), 1);
+    });
+    if (!st.bNoTreeSave) {
+        step([&] {
+            if (!st.strCurDir.isEmpty())
+                RegWrite(lastDirValue(), st.strCurDir, 1);
+        });
+        step([&] {
+            const QList<QTreeWidgetItem *> nodes = f.TreeViewDirs->NodesInOrder();
+            qint64 i = 0;
+            for (QTreeWidgetItem *node : nodes) {
+                ++i;
+                const QTreeWidgetItem *parent = node->parent();
+                const QString record = EncodeTreeRecord(
+                    NodeRecord(parent != nullptr, DirTree::Key(parent), DirTree::Key(node),
+                               node->text(0), DirTree::ImageKey(node), node->isExpanded()));
+                RegWrite(recordPath(i), record, 1);
+                platform::DoEvents();
+            }
+        });
+    }
+    step([&] { batch.commit(); });
+    platform::SetPointer(platform::Pointer::Default);
+}
+
+void LoadTVfromReg(frmLystrand &f)
+{
+    ProgramState &st = f.st;
+    DirTree &tree = *f.TreeViewDirs;
+    qint64 n = 1;
+    try {
+        platform::SetPointer(platform::Pointer::Busy);
+        for (;;) {
+            if (!RegExists(recordPath(n)))
+                break;
+            const QStringList fields = SplitTreeRecord(RegRead(recordPath(n)).toString());
+            auto field = [&fields](int i) -> const QString & {
+                if (i >= fields.size())
+                    throw std::runtime_error("Subscript out of range");
+                return fields[i];
+            };
+            if (FolderExists(field(2))) {
+                if (!NodeExists(tree, field(2))) {
+                    QTreeWidgetItem *node =
+                        tree.Add(field(0), wholeNumber(field(1)), field(2), field(3), field(4));
+                    tree.SetSorted(node, true);
+                }
+                QTreeWidgetItem *node = tree.Node(field(2));
+                if (!node)
+                    throw std::runtime_error("Element not found");
+                tree.SetExpanded(node, wholeNumber(field(5)) == 1);
+            }
+            ++n;
+            if (!st.bGoOn)
+                return;
+            platform::SetPointer(platform::Pointer::Busy);
+            platform::DoEvents();
+        }
+    } catch (const std::exception &e) {
+        platform::MsgBox(QStringLiteral("modStd.LoadTVfromReg : ") + QString::fromUtf8(e.what()) +
+                         QStringLiteral(" : ") + QString::number(n));
+        platform::SetPointer(platform::Pointer::Default);
+        return;
+    }
+
+    try {
+        if (RegExists(lastDirValue()) && st.bGoOn) {
+            const QString last = RegRead(lastDirValue()).toString();
+            tree.EnsureVisible(last);
+            st.strCurDir = last;
+            FillFileGrid(f, st.strCurDir);
+        }
+    } catch (...) {
+        platform::SetPointer(platform::Pointer::Default);
+        return;
+    }
+    if (f.Closed())
+        return;
+    SelectTreeNode(f, st.strCurDir);
+    platform::SetPointer(platform::Pointer::Default);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class DirTree;
+class frmLystrand;
+
+// On exit: replaces the saved options, splitter position, last folder and
+// tree nodes (the last two only while the tree is to be saved). The whole
+// save is one transaction of the store: a crash leaves the old or the new state.
+void StoreTVinReg(frmLystrand &f);
+
+// At start: rebuilds the saved tree, then lists and marks the last folder.
+void LoadTVfromReg(frmLystrand &f);
+
+bool FolderExists(const QString &path);
+bool NodeExists(const DirTree &tree, const QString &key);

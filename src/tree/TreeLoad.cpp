@@ -1,0 +1,232 @@
+#include "tree/TreeLoad.h"
+
+#include "app/ProgramState.h"
+#include "app/frmLystrand.h"
+#include "platform/EventYield.h"
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+#include "tree/DirTree.h"
+#include "tree/DriveNodes.h"
+
+#include <QCollator>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+struct DirCloser
+{
+    DIR *d;
+    ~DirCloser()
+    {
+        if (d)
+            closedir(d);
+    }
+};
+
+// Lists subfolders; with `firstOnly` it stops at the first one.
+QStringList listSubFolders(const QString &folder, bool firstOnly)
+{
+    QStringList names;
+    const QByteArray path = QFile::encodeName(folder);
+    DirCloser dir{opendir(path.constData())};
+    if (!dir.d)
+        return names;
+    const int fd = dirfd(dir.d);
+    while (dirent *e = readdir(dir.d)) {
+        const char *n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            // Links to folders show as folders; nothing loops, since the tree
+            // is loaded one level ahead only.
+            struct stat sb;
+            isDir = fstatat(fd, n, &sb, 0) == 0 && S_ISDIR(sb.st_mode);
+        }
+        if (!isDir)
+            continue;
+        names.append(QFile::decodeName(n));
+        if (firstOnly)
+            break;
+    }
+    return names;
+}
+
+// The tree keeps the children of every folder in alphabetical order; adding
+// them in that order lets every insertion go to the end.
+void sortForTree(QStringList &names)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    if (names.size() < 64) {
+        std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
+            const int c = collator.compare(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
+        return;
+    }
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        keys.emplace_back(collator.sortKey(names[i]), i);
+    std::sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : names[a.second] < names[b.second];
+    });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const auto &k : keys)
+        sorted.append(names[k.second]);
+    names = std::move(sorted);
+}
+
+} // namespace
+
+QStringList SubFolderNames(const QString &folder)
+{
+    return listSubFolders(folder, false);
+}
+
+bool HasSubFolders(const QString &folder)
+{
+    try {
+        return !listSubFolders(folder, true).isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TreeLoadStatus(bool goOn, const QString &curDir, const QString &remembered)
+{
+    const bool mentions = !curDir.isEmpty() && remembered.contains(curDir);
+    if (goOn) {
+        if (curDir.isEmpty() || !mentions)
+            return QStringLiteral("Click on folder to show content");
+        return remembered;
+    }
+    if (curDir.isEmpty())
+        return QStringLiteral("Directory search aborted!");
+    return mentions ? remembered : QString();
+}
+
+void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
+{
+    ProgramState &st = f.st;
+    DirTree &tree = *f.TreeViewDirs;
+    QString path = pathIn;
+    try {
+        st.bGoOn = true;
+        const QString remembered = st.strStatus;
+        platform::SetPointer(platform::Pointer::Busy);
+        st.strStatus = QStringLiteral("Preparing directory tree. Press [Esc] to abort: ") + path;
+        f.SetStatusBarText(st.strStatus);
+        if (!path.endsWith(u'/'))
+            path += u'/';
+
+        if (QFileInfo(path).isDir()) {
+            if (reload)
+                LooseChildren(f, path);
+            QStringList names;
+            if (st.bGoOn)
+                names = SubFolderNames(path);
+            if (st.bGoOn && !names.isEmpty()) {
+                sortForTree(names);
+                for (const QString &name : std::as_const(names)) {
+                    const QString key = path + name + u'/';
+                    // A folder that is another drive's root shows only as
+                    // that drive's own node.
+                    if (const QTreeWidgetItem *other = tree.Node(key); other && !other->parent())
+                        continue;
+                    tree.SetSorted(
+                        tree.Add(path, DirTree::tvwChild, key, name, QStringLiteral("CF")), true);
+                    if (!st.bGoOn)
+                        break;
+                    if (depth > 1)
+                        GetChildren(f, path + name, depth - 1, false);
+                    platform::DoEvents();
+                }
+            }
+        }
+
+        platform::SetPointer(platform::Pointer::Default);
+        st.strStatus = TreeLoadStatus(st.bGoOn, st.strCurDir, remembered);
+        ShowStatus(st, f);
+        SelectTreeNode(f, st.strCurDir);
+    } catch (const std::exception &e) {
+        platform::SetPointer(platform::Pointer::Default);
+        platform::MsgBox(QStringLiteral("modStd.GetChildren : ") + QString::fromUtf8(e.what()) +
+                         QStringLiteral(" : ") + path);
+    }
+}
+
+void LooseChildren(frmLystrand &f, QString &path)
+{
+    try {
+        platform::SetPointer(platform::Pointer::Busy);
+        if (!path.endsWith(u'/'))
+            path += u'/';
+        DirTree &tree = *f.TreeViewDirs;
+        QTreeWidgetItem *node = tree.Node(path);
+        if (!node || node->childCount() == 0)
+            return;
+        // Detach all children in one step (one change of the view, not one per
+        // child), then let them go one by one between yields; an abort puts
+        // the ones not yet dropped back.
+        QList<QTreeWidgetItem *> kids = node->takeChildren();
+        for (qsizetype i = 0; i < kids.size(); ++i) {
+            tree.Forget(kids[i]);
+            delete kids[i];
+            kids[i] = nullptr;
+            platform::DoEvents();
+            if (!f.st.bGoOn) {
+                QTreeWidgetItem *still = tree.Node(path);
+                if (still == node)
+                    node->addChildren(kids.mid(i + 1));
+                else
+                    for (qsizetype j = i + 1; j < kids.size(); ++j) {
+                        tree.Forget(kids[j]);
+                        delete kids[j];
+                    }
+                return;
+            }
+        }
+    } catch (const std::exception &e) {
+        platform::SetPointer(platform::Pointer::Default);
+        platform::MsgBox(QStringLiteral("modStd.LooseChildren : ") + QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
+void expandOrCollapse(frmLystrand &f, QTreeWidgetItem *node, int depth, const char *handler)
+{
+    try {
+        f.st.bNoTreeSave = false;
+        f.TreeViewDirs->setEnabled(false);
+        GetChildren(f, DirTree::FullPath(node), depth, true);
+        f.TreeViewDirs->setEnabled(true);
+    } catch (const std::exception &e) {
+        platform::MsgBox(QStringLiteral("frmLystrand.") + QString::fromLatin1(handler) +
+                         QStringLiteral(" : ") + QString::fromUtf8(e.what()));
+        f.TreeViewDirs->setEnabled(true);
+    }
+}
+} // namespace
+
+void TreeViewDirs_Expand(frmLystrand &f, QTreeWidgetItem *node)
+{
+    expandOrCollapse(f, node, 2, "TreeViewDirs_Expand");
+}
+
+void TreeViewDirs_Collapse(frmLystrand &f, QTreeWidgetItem *node)
+{
+    expandOrCollapse(f, node, 0, "TreeViewDirs_Collapse");
+}

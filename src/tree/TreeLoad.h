@@ -1,0 +1,32 @@
+#pragma once
+
+// Loading the folder tree one level ahead of what is shown, and dropping
+// loaded levels again.
+
+#include <QString>
+#include <QStringList>
+
+class frmLystrand;
+class QTreeWidgetItem;
+
+// Adds the subfolders of `path` as children of its node, down to `depth`
+// levels (0 or 1: one level). With reload the node's old children go first.
+void GetChildren(frmLystrand &f, const QString &path, int depth, bool reload);
+
+// Removes every child node (with its subtree) of the node whose key is the
+// path; appends "/" to the caller's path when missing. Stops when bGoOn turns
+// False during one of its yields.
+void LooseChildren(frmLystrand &f, QString &path);
+
+// True when the folder has at least one subfolder (False when unreadable).
+bool HasSubFolders(const QString &folder);
+
+// The names of a folder's subfolders (symbolic links to folders included),
+// in the file system's order; empty when it cannot be read.
+QStringList SubFolderNames(const QString &folder);
+
+// The status text after a tree load.
+QString TreeLoadStatus(bool goOn, const QString &curDir, const QString &remembered);
+
+void TreeViewDirs_Expand(frmLystrand &f, QTreeWidgetItem *node);
+void TreeViewDirs_Collapse(frmLystrand &f, QTreeWidgetItem *node);
