@@ -4,6 +4,9 @@
 
 namespace {
 
+// The registry refused a write or delete without raising; shown as "Unbekannter Fehler".
+constexpr qint32 kRefused = 1;
+
 // Booleans are stored as "True" and "False", as the settings load reads them.
 QString storeText(const QVariant &v)
 {
@@ -47,7 +50,9 @@ bool RegWrite(const QString &path, const QVariant &strStore, qint32 RegType)
     try {
         clsRegistry reg;
         reg.Key(path);
-        reg.setValue(storeText(strStore), RegType);
+        // A write the registry refuses (no error raised) is a failure too, not a success.
+        if (!reg.setValue(storeText(strStore), RegType))
+            throw RegError{kRefused, QStringLiteral("setValue"), QString()};
         return true;
     } catch (const RegError &e) {
         RegShowError(e);
@@ -60,7 +65,10 @@ bool RegDelete(const QString &path)
     try {
         clsRegistry reg;
         reg.Key(path);
-        reg.delKey();
+        // A missing entry counts as deleted; a refusal (a key with subkeys) does not.
+        const qint32 rc = reg.delKey();
+        if (rc != reg::ERROR_SUCCESS && rc != reg::ERROR_FILE_NOT_FOUND)
+            throw RegError{kRefused, QStringLiteral("delKey"), QString::number(rc)};
         return true;
     } catch (const RegError &e) {
         RegShowError(e);

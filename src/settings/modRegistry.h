@@ -14,9 +14,10 @@
 bool RegExists(const QString &path, const QVariant &def = QVariant(), qint32 type = 0);
 // The value's text; an empty (invalid) variant after a failure.
 QVariant RegRead(const QString &path);
-// True when no error was raised (a write the registry refused quietly counts as done).
+// True when the value was written.
 bool RegWrite(const QString &path, const QVariant &strStore, qint32 RegType);
-// True when no error was raised; a missing value under an existing key is no failure.
+// True when the entry is gone; a missing value under an existing key is no failure,
+// a key that still has subkeys is.
 bool RegDelete(const QString &path);
 // Shows "Fehler: " and the text chosen by the error's number.
 void RegShowError(const RegError &error);
