@@ -1,0 +1,30 @@
+#pragma once
+
+// The list on the clipboard (tab-separated) and in the list file
+// "  DirListFile.txt" (";"-separated, UTF-8), and deleting that file again.
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+struct ProgramState;
+
+// Lists the folder again (the list refresh), so the list file shows up or vanishes.
+using RefreshList = std::function<void()>;
+
+// The list file's path in a folder, with one separator between folder and name.
+QString ListFilePath(const QString &folder);
+
+// Replaces the clipboard's text with every row's line but the list file's.
+void CopyToClipboard(ProgramState &st);
+
+// Writes the list file into `folder` (strCurDir), or, when that fails, into
+// the program's folder and says so. The file is replaced as a whole or not
+// at all. A second failure is reported with its description and no refresh.
+void SaveListFile(ProgramState &st, const QString &folder, const RefreshList &refresh,
+                  const QString &programDir = QCoreApplication::applicationDirPath());
+
+// Deletes the list file last written or tried (before the first save: the
+// one in `folder`) and refreshes the list. Reports nothing.
+void DeleteListFile(ProgramState &st, const QString &folder, const RefreshList &refresh);
