@@ -1,0 +1,271 @@
+#include "FileListTestMain.h"
+
+#include "app/ProgramState.h"
+#include "app/StatusText.h"
+#include "filelist/FileRowStore.h"
+#include "filelist/FolderScan.h"
+#include "platform/EventYield.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+struct RecordingStatus : StatusOutput
+{
+    QStringList captions, bar;
+    void SetCaption(const QString &t) override { captions << t; }
+    void SetStatusBarText(const QString &t) override { bar << t; }
+};
+
+void makeFile(const QString &path, qint64 size = 0)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    if (size > 0)
+        QVERIFY(f.resize(size));
+}
+
+QStringList rowNames(const FileRowStore &s)
+{
+    QStringList out;
+    for (qint64 r = 1; r <= s.UpperBound(1); ++r)
+        out << s.NameCell(r);
+    return out;
+}
+
+QStringList sorted(QStringList l)
+{
+    l.sort();
+    return l;
+}
+} // namespace
+
+class TestFolderScan : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    ProgramState st_;
+    RecordingStatus out_;
+
+    QString path(const QString &rel) const { return dir_.filePath(rel); }
+
+    QStringList scan(const QString &pattern, bool subDirs, bool dirs = true, bool files = true)
+    {
+        st_.DBArr.Clear();
+        st_.DBArr.ReDim(1, 0, 1, 0);
+        st_.bGoOn = true;
+        st_.dblTotalKB = 0;
+        st_.bSubDirs = subDirs;
+        st_.bShowDirs = dirs;
+        st_.bShowFiles = files;
+        FillArrWFileNames(st_, out_, dir_.path(), pattern, QString());
+        return rowNames(st_.DBArr);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        // report.txt, .hidden, Notes.TXT, a, Sub/{a.txt, Deeper/{c.txt}}, folder.txt/
+        makeFile(path("report.txt"), 1536);
+        makeFile(path(".hidden"));
+        makeFile(path("Notes.TXT"));
+        makeFile(path("a"));
+        QDir(dir_.path()).mkpath("Sub/Deeper");
+        QDir(dir_.path()).mkpath("folder.txt");
+        makeFile(path("Sub/a.txt"));
+        makeFile(path("Sub/Deeper/c.txt"));
+        makeFile(path(QString::fromUtf8("Sub/Ärger.txt")));
+    }
+
+    void patterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("dirs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("*.* lists everything but . and ..")
+            << "*.*" << true
+            << QStringList{" Sub", " folder.txt", ".hidden", "Notes.TXT", "a", "report.txt"};
+        QTest::newRow("empty pattern finds nothing") << "" << true << QStringList{};
+        QTest::newRow("*.txt, any case, folders by name")
+            << "*.txt" << true << QStringList{" folder.txt", "Notes.TXT", "report.txt"};
+        QTest::newRow("*.txt without folders")
+            << "*.txt" << false << QStringList{"Notes.TXT", "report.txt"};
+        QTest::newRow("? is one character") << "?" << true << QStringList{"a"};
+        QTest::newRow("case-insensitive letters")
+            << "REPORT.*" << true << QStringList{"report.txt"};
+        QTest::newRow("star in the middle")
+            << "*o*.t?t" << true << QStringList{" folder.txt", "Notes.TXT", "report.txt"};
+    }
+
+    void patterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, dirs);
+        QFETCH(QStringList, expected);
+        QCOMPARE(sorted(scan(pattern, false, dirs)), sorted(expected));
+    }
+
+    void wildcardBeyondAscii()
+    {
+        const WildcardPattern p(QString::fromUtf8("ä*"));
+        QVERIFY(p.Matches(QString::fromUtf8("Ärger.txt")));
+        QVERIFY(!p.Matches(QStringLiteral("arger.txt")));
+        QVERIFY(
+            WildcardPattern(QStringLiteral("?rger.txt")).Matches(QString::fromUtf8("Ärger.txt")));
+        // A byte that is not UTF-8 is one character for "?" and never a letter.
+        QVERIFY(WildcardPattern(QStringLiteral("?.txt")).Matches("\xff.txt", 5));
+        QVERIFY(!WildcardPattern(QStringLiteral("y.txt")).Matches("\xff.txt", 5));
+        QVERIFY(WildcardPattern(QStringLiteral("*.*")).Matches("noext", 5));
+        QCOMPARE(TrimNull(QString::fromUtf16(u"abc\0def", 7)), QStringLiteral("abc"));
+        QCOMPARE(TrimNull(QStringLiteral("abc")), QStringLiteral("abc"));
+    }
+
+    void recursiveNamesAndOrder()
+    {
+        const QStringList rows = scan("*.txt", true);
+        QCOMPARE(sorted(rows), sorted(QStringList{"Sub/Deeper/c.txt", "Sub/a.txt",
+                                                  QString::fromUtf8("Sub/Ärger.txt"), " folder.txt",
+                                                  "Notes.TXT", "report.txt"}));
+        // Depth first, children before parents: a subfolder's rows come before
+        // its parent's own entries.
+        QVERIFY(rows.indexOf("Sub/Deeper/c.txt") < rows.indexOf("Sub/a.txt"));
+        QVERIFY(rows.indexOf("Sub/a.txt") < rows.indexOf("report.txt"));
+
+        const QStringList all = scan("*.*", true);
+        QVERIFY(all.indexOf("Sub/Deeper/c.txt") < all.indexOf(" Sub/Deeper"));
+        QVERIFY(all.indexOf(" Sub/Deeper") < all.indexOf(" Sub"));
+        QCOMPARE(st_.DBArr.UpperBound(1), 10);
+        QCOMPARE(st_.dblTotalKB, 1.5);
+    }
+
+    void sparseFileOfFourGiB()
+    {
+        QTemporaryDir d;
+        makeFile(d.filePath("big.bin"), 4294967296LL);
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        st_.bShowFiles = true;
+        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
+        QCOMPARE(st_.DBArr.UpperBound(1), 1);
+        QCOMPARE(st_.DBArr.SizeBytes(1), 4294967296LL);
+        QCOMPARE(st_.DBArr.SizeCell(1), QStringLiteral("4,194,304.00"));
+    }
+
+    void timesAreTheFilesOwnInstant()
+    {
+        QTemporaryDir d;
+        makeFile(d.filePath("old"));
+        // A winter date: the local time must be that of the file's date, not today's offset.
+        const timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(d.filePath("old")).constData(), times, 0),
+                 0);
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        st_.bShowFiles = true;
+        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
+        QCOMPARE(st_.DBArr.MTimeSecs(1), 1'000'000'000);
+        QCOMPARE(st_.DBArr.DateCell(1), QDateTime::fromSecsSinceEpoch(1'000'000'000));
+    }
+
+    void symlinkLoopIsNotFollowed()
+    {
+        QTemporaryDir d;
+        QDir(d.path()).mkpath("x/y");
+        makeFile(d.filePath("x/y/f"));
+        QVERIFY(QFile::link(d.filePath("x"), d.filePath("x/y/back")));      // loop
+        QVERIFY(QFile::link(d.filePath("x/y/f"), d.filePath("x/tofile")));  // link to a file
+        QVERIFY(QFile::link(d.filePath("gone"), d.filePath("x/dangling"))); // broken
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        st_.bSubDirs = true;
+        st_.bShowDirs = true;
+        st_.bShowFiles = true;
+        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
+        // Links are listed as entries of their own and never walked into.
+        QCOMPARE(sorted(rowNames(st_.DBArr)),
+                 sorted(QStringList{"x/y/f", "x/y/back", " x/y", "x/tofile", "x/dangling", " x"}));
+        QVERIFY(!st_.DBArr.IsFolderRow(rowNames(st_.DBArr).indexOf("x/y/back") + 1));
+    }
+
+    void unreadableFolderGivesNothing()
+    {
+        if (geteuid() == 0)
+            QSKIP("running as root: permissions do not stop reading");
+        QTemporaryDir d;
+        QDir(d.path()).mkpath("locked");
+        makeFile(d.filePath("locked/secret"));
+        makeFile(d.filePath("open"));
+        QVERIFY(::chmod(QFile::encodeName(d.filePath("locked")).constData(), 0) == 0);
+        testsupport::MsgBoxRecorder boxes;
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        st_.bSubDirs = true;
+        st_.bShowDirs = false;
+        st_.bShowFiles = true;
+        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
+        ::chmod(QFile::encodeName(d.filePath("locked")).constData(), 0700);
+        QCOMPARE(rowNames(st_.DBArr), QStringList{"open"});
+        QVERIFY(boxes.calls.isEmpty());
+    }
+
+    void missingFolderGivesNothing()
+    {
+        testsupport::MsgBoxRecorder boxes;
+        QCOMPARE(scan("*.*", false).size(), 6);
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        FillArrWFileNames(st_, out_, path("does-not-exist"), "*.*", QString());
+        QCOMPARE(st_.DBArr.UpperBound(1), 0);
+        QVERIFY(boxes.calls.isEmpty());
+    }
+
+    void relativePathArgument()
+    {
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        st_.bSubDirs = false;
+        st_.bShowFiles = true;
+        st_.bShowDirs = true;
+        FillArrWFileNames(st_, out_, dir_.path(), "*.txt", "Sub");
+        QCOMPARE(sorted(rowNames(st_.DBArr)),
+                 sorted(QStringList{"Sub/a.txt", QString::fromUtf8("Sub/Ärger.txt")}));
+    }
+
+    void escDuringScanKeepsPartialRows()
+    {
+        QTemporaryDir d;
+        for (int i = 0; i < 200; ++i)
+            makeFile(d.filePath(QStringLiteral("f%1").arg(i)));
+        int calls = 0;
+        platform::SetYieldHook([&] {
+            if (++calls == 60)
+                st_.bGoOn = false; // the Esc key, pressed while the scan yields
+        });
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        st_.bShowFiles = true;
+        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
+        platform::SetYieldHook({});
+        const qint64 rows = st_.DBArr.UpperBound(1);
+        QVERIFY2(rows > 0 && rows < 200, qPrintable(QString::number(rows)));
+        // Every row that is there is complete.
+        for (qint64 r = 1; r <= rows; ++r)
+            QVERIFY(st_.DBArr.NameCell(r).startsWith(u'f'));
+        const int after = calls;
+        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
+        QCOMPARE(st_.DBArr.UpperBound(1), rows); // stopped work stays stopped
+        QCOMPARE(calls, after);
+    }
+};
+
+FILELIST_TEST_MAIN(TestFolderScan)
+#include "tst_folderscan.moc"
