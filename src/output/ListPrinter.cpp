@@ -1,0 +1,202 @@
+#include "output/ListPrinter.h"
+
+#include "filelist/FileRowStore.h"
+
+#include <QGuiApplication>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+QTextOption wrapOption()
+{
+    // Names without blanks still wrap: at word boundaries where there are any, else anywhere.
+    QTextOption o;
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return o;
+}
+} // namespace
+
+ListPrinter::ListPrinter(const PrintSource &source, const QString &pageHeader)
+    : src_(source), header_(pageHeader)
+{
+    // The text must read back as typed (no ligatures) from a PDF.
+    font_ = QGuiApplication::font();
+    font_.setPointSizeF(8.25);
+    font_.setStyleStrategy(QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
+    boldFont_ = font_;
+    boldFont_.setBold(true);
+}
+
+QString ListPrinter::cellText(qint64 row, int col)
+{
+    switch (col) {
+    case 0:
+        return src_.store->NameCell(row);
+    case 1: {
+        QString s;
+        dates_.Append(s, src_.store->MTimeSecs(row));
+        return s;
+    }
+    default:
+        return src_.store->SizeCell(row);
+    }
+}
+
+qreal ListPrinter::textWidth(const QString &text) const
+{
+    qreal w = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return fm_.horizontalAdvance(text);
+        w += asciiAdvance_[c.unicode()];
+    }
+    return w;
+}
+
+int ListPrinter::linesFor(const QString &text, qreal width, const QFont &font) const
+{
+    if (&font == &font_ && textWidth(text) <= width)
+        return 1;
+    QTextLayout layout(text, font, device_);
+    layout.setTextOption(wrapOption());
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::clamp(lines, 1, 65535);
+}
+
+void ListPrinter::Layout(QPagedPaintDevice *device)
+{
+    device_ = device;
+    fm_ = QFontMetricsF(font_, device);
+    const QFontMetricsF boldFm(boldFont_, device);
+    pageW_ = device->width();
+    pageH_ = device->height();
+    lineH_ = fm_.lineSpacing();
+    ascent_ = fm_.ascent();
+    pad_ = fm_.averageCharWidth() * 0.5;
+    padV_ = lineH_ * 0.15;
+    penW_ = std::max<qreal>(1, device->logicalDpiY() / 150.0);
+    for (int c = 32; c < 128; ++c)
+        asciiAdvance_[c] = fm_.horizontalAdvance(QChar(c));
+
+    qreal total = 0;
+    for (int c = 0; c < 3; ++c)
+        total += std::max(0, src_.widths.value(c));
+    colX_[0] = 0;
+    for (int c = 0; c < 3; ++c) {
+        const qreal share = total > 0 ? std::max(0, src_.widths.value(c)) / total : 1.0 / 3;
+        colX_[c + 1] = colX_[c] + share * pageW_;
+    }
+    colX_[3] = pageW_;
+
+    headerH_ = linesFor(header_, pageW_, boldFont_) * boldFm.lineSpacing() + lineH_ * 0.5;
+    int captionLines = 1;
+    for (int c = 0; c < 3; ++c)
+        captionLines =
+            std::max(captionLines, linesFor(src_.captions.value(c),
+                                            colX_[c + 1] - colX_[c] - 2 * pad_, boldFont_));
+    captionH_ = captionLines * boldFm.lineSpacing() + 2 * padV_;
+    footerH_ = lineH_ * 1.5;
+
+    rowLines_.assign(src_.rows.size(), 1);
+    for (std::size_t i = 0; i < src_.rows.size(); ++i) {
+        int lines = 1;
+        for (int c = 0; c < 3; ++c)
+            lines = std::max(lines, linesFor(cellText(src_.rows[i], c),
+                                             colX_[c + 1] - colX_[c] - 2 * pad_, font_));
+        rowLines_[i] = std::uint16_t(lines);
+    }
+
+    pageStarts_.assign(1, 0);
+    const qreal room = pageH_ - headerH_ - captionH_ - footerH_;
+    qreal used = 0;
+    for (std::size_t i = 0; i < rowLines_.size(); ++i) {
+        const qreal h = rowHeight(i);
+        if (used > 0 && used + h > room) {
+            pageStarts_.push_back(i);
+            used = 0;
+        }
+        used += h;
+    }
+}
+
+void ListPrinter::drawText(QPainter &painter, const QRectF &box, const QString &text, int lines,
+                           const QFont &font)
+{
+    if (lines == 1 && &font == &font_) {
+        painter.drawText(QPointF(box.left(), box.top() + ascent_), text);
+        return;
+    }
+    QTextLayout layout(text, font, device_);
+    layout.setTextOption(wrapOption());
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    layout.draw(&painter, box.topLeft());
+}
+
+void ListPrinter::PaintPage(QPainter &painter, int page)
+{
+    painter.save();
+    painter.setPen(QPen(Qt::black, penW_));
+    painter.setFont(boldFont_);
+    drawText(painter, QRectF(0, 0, pageW_, headerH_), header_, 0, boldFont_);
+
+    qreal y = headerH_;
+    painter.fillRect(QRectF(0, y, pageW_, captionH_), QColor(224, 224, 224));
+    for (int c = 0; c < 3; ++c)
+        drawText(painter,
+                 QRectF(colX_[c] + pad_, y + padV_, colX_[c + 1] - colX_[c] - 2 * pad_, captionH_),
+                 src_.captions.value(c), 0, boldFont_);
+    y += captionH_;
+    painter.drawLine(QPointF(0, y), QPointF(pageW_, y));
+
+    painter.setFont(font_);
+    const std::size_t first = pageStarts_.at(std::size_t(page));
+    const std::size_t end = std::size_t(page) + 1 < pageStarts_.size()
+                                ? pageStarts_[std::size_t(page) + 1]
+                                : rowLines_.size();
+    for (std::size_t i = first; i < end; ++i) {
+        const qreal h = rowHeight(i);
+        if (src_.alternating && i % 2 == 0)
+            painter.fillRect(QRectF(0, y, pageW_, h), EvenRowColor());
+        for (int c = 0; c < 3; ++c)
+            drawText(painter,
+                     QRectF(colX_[c] + pad_, y + padV_, colX_[c + 1] - colX_[c] - 2 * pad_, h),
+                     cellText(src_.rows[i], c), rowLines_[i], font_);
+        y += h;
+        if (src_.dividers)
+            painter.drawLine(QPointF(0, y), QPointF(pageW_, y));
+    }
+
+    painter.drawText(QRectF(0, pageH_ - footerH_, pageW_, footerH_),
+                     Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Page: %1").arg(page + 1));
+    painter.restore();
+}
+
+bool ListPrinter::Print(QPagedPaintDevice *device)
+{
+    Layout(device);
+    QPainter painter;
+    if (!painter.begin(device))
+        return false;
+    for (int page = 0; page < PageCount(); ++page) {
+        if (page > 0 && !device->newPage())
+            return false;
+        PaintPage(painter, page);
+    }
+    return painter.end();
+}

@@ -1,0 +1,194 @@
+#include "StoreFixture.h"
+#include "output/GridPrint.h"
+#include "platform/Regional.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+const QDateTime kTime(QDate(2003, 9, 9), QTime(14, 35, 12));
+const QString kStatus = QStringLiteral("C:\\Data\\*.* (%1 Rows/345,6 KB)");
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of one page (1-based) as pdftotext reads it in drawing order.
+QString pageText(const QString &pdf, int page)
+{
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page),
+                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+}
+
+int pageCount(const QString &pdf)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+PrintSource source(const FileRowStore &store, std::vector<qint64> rows)
+{
+    PrintSource s;
+    s.store = &store;
+    s.rows = std::move(rows);
+    s.captions = {QStringLiteral("file name"), QStringLiteral("last modified"),
+                  QStringLiteral("size(KB)")};
+    s.widths = {300, 150, 100};
+    return s;
+}
+} // namespace
+
+class TestGridPrint : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp_;
+    FileRowStore store_;
+    std::vector<qint64> all_;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Enough rows for several pages, and one name far wider than its column.
+        std::vector<testfixture::Row> rows;
+        rows.push_back({"", "Archive", std::nullopt, kTime});
+        rows.push_back({"", QByteArray("long") + QByteArray(260, 'n') + "end.txt", 5, kTime});
+        for (int i = 0; i < 200; ++i)
+            rows.push_back({"", "row" + QByteArray::number(1000 + i) + ".txt", 2048, kTime});
+        testfixture::fill(store_, rows);
+        for (qint64 r = 1; r <= store_.UpperBound(1); ++r)
+            all_.push_back(r);
+    }
+
+    void allRows()
+    {
+        const QString pdf = tmp_.filePath(QStringLiteral("all.pdf"));
+        QVERIFY(GridPrintToPdf(source(store_, all_), kStatus.arg(202), 0, pdf));
+        const int pages = pageCount(pdf);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QString everything;
+        for (int p = 1; p <= pages; ++p) {
+            const QString text = pageText(pdf, p);
+            const QStringList lines = text.split(u'\n');
+            QVERIFY2(QRegularExpression(QStringLiteral("^Lystrand - .+ \\[C:/Data/\\*\\.\\* \\(202 "
+                                                       "Rows/345,6 KB\\)\\]$"))
+                         .match(lines.first())
+                         .hasMatch(),
+                     qPrintable(lines.first()));
+            QVERIFY(text.contains(QStringLiteral("file name")));
+            QVERIFY(text.contains(QStringLiteral("last modified")));
+            QVERIFY(text.contains(QStringLiteral("size(KB)")));
+            QVERIFY2(text.contains(QStringLiteral("Page: %1").arg(p)), qPrintable(text));
+            everything += text;
+        }
+        // Rows in order, none lost, the long name wrapped but whole.
+        QVERIFY(everything.indexOf(QStringLiteral(" Archive")) <
+                everything.indexOf(QStringLiteral("row1000.txt")));
+        QVERIFY(everything.indexOf(QStringLiteral("row1000.txt")) <
+                everything.indexOf(QStringLiteral("row1199.txt")));
+        QVERIFY(everything.contains(QStringLiteral("Directory")));
+        QString joined = everything;
+        joined.remove(u'\n');
+        QVERIFY(joined.contains(QStringLiteral("long") + QString(260, u'n') +
+                                QStringLiteral("end.txt")));
+    }
+
+    void selectedRows()
+    {
+        const QString pdf = tmp_.filePath(QStringLiteral("sel.pdf"));
+        // Handed over in selection order; printed in the grid's order.
+        QVERIFY(GridPrintToPdf(source(store_, {10, 5}), kStatus.arg(202), 1, pdf));
+        QCOMPARE(pageCount(pdf), 1);
+        const QString text = pageText(pdf, 1);
+        const QString header = text.split(u'\n').first();
+        QVERIFY2(QRegularExpression(QStringLiteral("^Lystrand - .+ \\(selected Rows\\) ?$"))
+                     .match(header)
+                     .hasMatch(),
+                 qPrintable(header));
+        QVERIFY(!text.contains(QStringLiteral("C:/Data")));
+        QVERIFY(text.indexOf(QStringLiteral("row1002.txt")) <
+                text.indexOf(QStringLiteral("row1007.txt")));
+        QVERIFY(!text.contains(QStringLiteral("row1003.txt")));
+        QVERIFY(text.contains(QStringLiteral("Page: 1")));
+    }
+
+    void headerText()
+    {
+        const QDateTime now(QDate(2003, 9, 9), QTime(14, 35, 12));
+        const QString when = platform::DateTimeText(now);
+        QCOMPARE(PrintPageHeader(QStringLiteral("C:\\Data\\x"), 0, now),
+                 QStringLiteral("Lystrand - ") + when + QStringLiteral(" [C:/Data/x]"));
+        QCOMPARE(PrintPageHeader(QStringLiteral("C:\\Data\\x"), 1, now),
+                 QStringLiteral("Lystrand - ") + when + QStringLiteral(" (selected Rows) "));
+    }
+
+    void pageSetupHoldsForTheRun()
+    {
+        // What the page setup dialog changes on the run's printer.
+        RunPrinter().setPageOrientation(QPageLayout::Landscape);
+        const QString pdf = tmp_.filePath(QStringLiteral("landscape.pdf"));
+        QVERIFY(GridPrintToPdf(source(store_, all_), kStatus.arg(202), 0, pdf));
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        const auto m =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+        QVERIFY(m.hasMatch());
+        QVERIFY2(m.captured(1).toDouble() > m.captured(2).toDouble(), qPrintable(info));
+
+        // The preview uses the same printer, shows the caption with slashes,
+        // offers a PDF copy, and leaves the grid's colours as they were.
+        QTableView grid;
+        QPalette pal = grid.palette();
+        pal.setColor(QPalette::Base, QColor(10, 20, 30));
+        grid.setPalette(pal);
+        QString title;
+        bool landscape = false, hasSaveAction = false, whileWhite = false;
+        QTimer::singleShot(0, &grid, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *dlg = qobject_cast<QPrintPreviewDialog *>(w)) {
+                    title = dlg->windowTitle();
+                    landscape =
+                        dlg->printer()->pageLayout().orientation() == QPageLayout::Landscape;
+                    for (QAction *a : dlg->findChild<QToolBar *>()->actions())
+                        hasSaveAction =
+                            hasSaveAction || a->text() == QStringLiteral("Save as PDF…");
+                    whileWhite = grid.palette().color(QPalette::Base) == Qt::white;
+                    dlg->reject();
+                }
+            }
+        });
+        GridPrint(&grid, source(store_, all_), kStatus.arg(202), false, 0);
+        QCOMPARE(title, QStringLiteral("C:/Data/*.* (202 Rows/345,6 KB)"));
+        QVERIFY(landscape);
+        QVERIFY(hasSaveAction);
+        QVERIFY(whileWhite);
+        QCOMPARE(grid.palette().color(QPalette::Base), QColor(10, 20, 30));
+        RunPrinter().setPageOrientation(QPageLayout::Portrait);
+    }
+
+    void directWithoutPrinterIsQuiet()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("a printer is installed here");
+        QTableView grid;
+        const QColor before = grid.palette().color(QPalette::Base);
+        GridPrint(&grid, source(store_, all_), kStatus.arg(202), true, 0);
+        QCOMPARE(grid.palette().color(QPalette::Base), before);
+        QVERIFY(QApplication::topLevelWidgets().size() <= 1);
+    }
+};
+
+QTEST_MAIN(TestGridPrint)
+#include "tst_gridprint.moc"
