@@ -48,6 +48,8 @@ constexpr Twips kLink{315, 840, 1905, 225};
 frmInfo::frmInfo(QWidget *parent, bool topmost, const QString &address)
     : QDialog(parent), address_(address)
 {
+    // The pictures live in the core library, whose resources are not registered on their own.
+    Q_INIT_RESOURCE(lystrand);
     setWindowTitle(InfoVersionText());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
