@@ -65,8 +65,13 @@ void GetSysDrives(frmLystrand &f, const QList<platform::DriveInfo> &drives)
 
 bool IsDriveRoot(QString &path, const DirTree &tree)
 {
+    // An empty path becomes "/", which is the root drive's key here; it still
+    // names no drive.
+    const bool wasEmpty = path.isEmpty();
     if (!path.endsWith(u'/'))
         path += u'/';
+    if (wasEmpty)
+        return false;
     const QTreeWidgetItem *node = tree.Node(path);
     return node && !node->parent();
 }
