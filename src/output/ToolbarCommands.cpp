@@ -1,24 +1,95 @@
 #include "output/ToolbarCommands.h"
 
 #include "app/ProgramState.h"
+#include "app/frmInfo.h"
 #include "app/frmLystrand.h"
+#include "filelist/FileGrid.h"
+#include "filelist/FileGridModel.h"
+#include "filelist/ListRefresh.h"
+#include "output/ClipboardAndFile.h"
+#include "output/GridPrint.h"
+#include "output/MailSession.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 
 #include <QAction>
+#include <QCheckBox>
 
 #include <exception>
 
 namespace {
 
+// The mail link lives for the run, as the mail session of the window does.
+MailSession &runMailSession()
+{
+    static MailSession session;
+    return session;
+}
+
+PrintSource printSource(frmLystrand &f, int selection)
+{
+    PrintSource src;
+    src.store = &f.st.DBArr;
+    if (selection == 0) {
+        const qint64 n = f.st.DBArr.UpperBound(1);
+        src.rows.reserve(std::size_t(std::max<qint64>(n, 0)));
+        for (qint64 r = 1; r <= n; ++r)
+            src.rows.push_back(r);
+    } else {
+        const QList<qint64> selected = f.FileGrid->SelectedRows();
+        src.rows.assign(selected.cbegin(), selected.cend());
+    }
+    for (int c = 0; c < 3; ++c) {
+        src.captions << f.FileGrid->GridModel()->HeaderCaption(c);
+        src.widths << f.FileGrid->columnWidth(c);
+    }
+    src.alternating = f.FileGrid->AlternatingRowStyle();
+    src.dividers = f.FileGrid->RowDividerStyle() != 0;
+    return src;
+}
+
+void print(frmLystrand &f, bool direct, int selection)
+{
+    GridPrint(f.FileGrid, printSource(f, selection), f.StatusBarText(), direct, selection);
+}
+
 void runCommand(frmLystrand &f, const QString &key)
 {
-    const bool rows = DBArrHasRows(f.st.DBArr);
-    Q_UNUSED(rows);
-    if (key == u"Options" || key == u"Help") {
+    ProgramState &st = f.st;
+    const auto refresh = [&f] { FillFileGrid(f, f.st.strCurDir); };
+    if (key == u"Print") {
+        if (DBArrHasRows(st.DBArr))
+            print(f, false, 0);
+    } else if (key == u"PrintD") {
+        if (DBArrHasRows(st.DBArr))
+            print(f, true, 0);
+    } else if (key == u"PageS") {
+        PageSetup(&f);
+    } else if (key == u"PrintS") {
+        if (DBArrHasRows(st.DBArr))
+            print(f, false, 1);
+    } else if (key == u"PrintDS") {
+        if (DBArrHasRows(st.DBArr))
+            print(f, true, 1);
+    } else if (key == u"File") {
+        if (DBArrHasRows(st.DBArr))
+            SaveListFile(st, st.strCurDir, refresh);
+    } else if (key == u"DFile") {
+        DeleteListFile(st, st.strCurDir, refresh);
+    } else if (key == u"Copy") {
+        if (DBArrHasRows(st.DBArr))
+            CopyToClipboard(st);
+    } else if (key == u"Email") {
+        if (DBArrHasRows(st.DBArr))
+            SendDBArr(st.DBArr, f.StatusBarText(), runMailSession());
+    } else if (key == u"Options" || key == u"Help") {
         platform::SetPointer(platform::Pointer::Default);
         platform::MsgBox(QStringLiteral("Will follow soon :-)"), platform::MsgIcon::Information,
                          key);
+    } else if (key == u"Info") {
+        platform::SetPointer(platform::Pointer::Default);
+        frmInfo info(&f, f.chkAllwOT->isChecked());
+        info.exec();
     }
 }
 
