@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -210,6 +211,7 @@ void DirTree::SetExpanded(QTreeWidgetItem *node, bool expanded)
         throw std::runtime_error("Object variable not set");
     if (node->isExpanded() == expanded)
         return;
+    const QString key = Key(node);
     // QTreeView reports program-made expansions through expanded()/collapsed()
     // (itemExpanded/itemCollapsed); where it does not (a node without children
     // cannot open in the view), the notice is raised here.
@@ -220,6 +222,16 @@ void DirTree::SetExpanded(QTreeWidgetItem *node, bool expanded)
             Q_EMIT itemExpanded(node);
         else
             Q_EMIT itemCollapsed(node);
+    }
+    // The view keeps a childless node "expanded" although nothing opens; a
+    // drive without folders would then close on its next click instead of
+    // opening. Such a node goes back to collapsed, without a notice.
+    if (expanded) {
+        QTreeWidgetItem *still = Node(key);
+        if (still && still->childCount() == 0 && still->isExpanded()) {
+            const QSignalBlocker quiet(this);
+            still->setExpanded(false);
+        }
     }
 }
 
