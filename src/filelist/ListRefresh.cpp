@@ -10,6 +10,7 @@
 #include "tree/DirTree.h"
 #include "tree/DriveNodes.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -21,13 +22,17 @@ void SetBusy(frmLystrand &f, bool busy)
 {
     platform::SetPointer(platform::Pointer::Busy);
     f.st.bBusy = busy;
-    for (QWidget *w : {static_cast<QWidget *>(f.chkShowDirs),
-                       static_cast<QWidget *>(f.chkShowFiles), static_cast<QWidget *>(f.chkSubDirs),
-                       static_cast<QWidget *>(f.txtPattern), static_cast<QWidget *>(f.TreeViewDirs),
-                       static_cast<QWidget *>(f.Toolbar1), static_cast<QWidget *>(f.FileGrid)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(f.chkShowDirs), static_cast<QWidget *>(f.chkShowFiles),
+          static_cast<QWidget *>(f.chkSubDirs), static_cast<QWidget *>(f.txtPattern),
+          static_cast<QWidget *>(f.TreeViewDirs)})
         w->setEnabled(!busy);
-    // The style toolbar sits inside the output toolbar but stays usable.
-    f.Toolbar2->setEnabled(true);
+    // The style toolbar is a child of the output toolbar and stays usable, so
+    // the output toolbar's buttons are locked rather than the toolbar itself
+    // (a disabled toolbar would disable its children too).
+    for (QAction *a : f.Toolbar1->actions())
+        a->setEnabled(!busy);
+    f.FileGrid->setEnabled(!busy);
     platform::SetPointer(platform::Pointer::Default);
 }
 
