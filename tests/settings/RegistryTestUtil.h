@@ -17,7 +17,14 @@ namespace regtest {
 class FreshStore
 {
 public:
-    FreshStore() : xdg_(std::make_unique<testsupport::TempXdg>()) { reg::CloseStore(); }
+    FreshStore() : xdg_(std::make_unique<testsupport::TempXdg>())
+    {
+        reg::CloseStore();
+        // Never let a test reach the user's own settings.
+        if (!reg::StorePath().startsWith(xdg_->configHome()))
+            qFatal("test store outside its temporary config home: %s",
+                   qPrintable(reg::StorePath()));
+    }
     ~FreshStore() { reg::CloseStore(); }
     QString configHome() const { return xdg_->configHome(); }
     QString storeFile() const { return reg::StorePath(); }

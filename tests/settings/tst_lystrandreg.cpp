@@ -132,6 +132,7 @@ private Q_SLOTS:
             QVERIFY2(line.size() < 80, qPrintable(line));
 
         // Into an empty store elsewhere, then compare everything.
+        store_.reset(); // first, so that its environment is restored before the next is set
         store_ = std::make_unique<FreshStore>();
         QVERIFY(dumpTree(QStringLiteral("Software\\Korvenix")).isEmpty());
         const Run im = tool({"import", file});
