@@ -42,6 +42,13 @@
 #include <cmath>
 #include <exception>
 
+// The pictures are compiled into the static library; its resources must be
+// registered by name.
+static void initResources()
+{
+    Q_INIT_RESOURCE(lystrand);
+}
+
 namespace {
 
 QString describe(const std::exception &e)
@@ -136,6 +143,7 @@ int VbKeyCode(int qtKey)
 
 frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent), st(state)
 {
+    initResources();
     setWindowTitle(QStringLiteral("Lystrand"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/lystrand.svg")));
     setAccessibleName(QStringLiteral("Lystrand"));
