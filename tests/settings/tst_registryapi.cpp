@@ -1,6 +1,7 @@
 #include "RegistryTestUtil.h"
 
 #include "settings/RegistryApi.h"
+#include "settings/modRegistry.h"
 
 #include <QtTest>
 
@@ -279,6 +280,25 @@ private Q_SLOTS:
         }
         QCOMPARE(values(k), QStringList{QStringLiteral("kept=x")});
         RegCloseKey(k);
+    }
+
+    void moreRecordsThanA16BitCount()
+    {
+        const QString records = QStringLiteral("HKCU\\Software\\Korvenix\\Lystrand\\LastDir\\");
+        const int n = 40000;
+        {
+            Transaction batch;
+            for (int i = 1; i <= n; ++i)
+                QVERIFY(RegWrite(records + QString::number(i), QStringLiteral("r%1").arg(i), 1));
+            QCOMPARE(batch.commit(), ERROR_SUCCESS);
+        }
+        reg::CloseStore();
+        QVERIFY(RegExists(records + QString::number(n)));
+        QVERIFY(!RegExists(records + QString::number(n + 1)));
+        QCOMPARE(RegRead(records + "32768").toString(), QStringLiteral("r32768"));
+        clsRegistry r;
+        r.Key(records.chopped(1));
+        QCOMPARE(r.regEnum().size(), n);
     }
 
     void twoProcessesWriteAtOnce()
