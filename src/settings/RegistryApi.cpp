@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -212,7 +213,14 @@ enum class OpenResult { Ok, Damaged, Unavailable };
 OpenResult openAt(Store &s, const QString &path, int flags)
 {
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    QByteArray name = QFile::encodeName(path);
+    if (flags & SQLITE_OPEN_READONLY) {
+        // A WAL store in a folder nobody can write: its index file cannot be
+        // made, so read the file as it stands (no writer can change it either).
+        name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT

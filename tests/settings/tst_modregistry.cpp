@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace regtest;
 
 namespace {
@@ -162,6 +164,21 @@ private Q_SLOTS:
         QFETCH(QString, text);
         RegShowError(RegError{number, QStringLiteral("src"), QStringLiteral("not shown")});
         QCOMPARE(boxes_->texts(), QStringList{"Fehler: " + text});
+    }
+
+    void readOnlyFolderWithStore()
+    {
+        if (geteuid() == 0)
+            QSKIP("folder permissions do not bind root");
+        QVERIFY(RegWrite(kAppPath + "\\LtRW", QStringLiteral("60"), 1));
+        reg::CloseStore();
+        const QString folder = QFileInfo(store_->storeFile()).absolutePath();
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QCOMPARE(RegRead(kAppPath + "\\LtRW").toString(), QStringLiteral("60"));
+        QVERIFY(!RegWrite(kAppPath + "\\SDirs", QStringLiteral("True"), 1));
+        QCOMPARE(boxes_->texts(), QStringList{"Fehler: Fehler beim Erstellen eines Schlüssels"});
+        reg::CloseStore();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void unwritableConfigFolder()
