@@ -33,9 +33,11 @@ int main(int argc, char **argv)
     records.reserve(nodes);
     records << EncodeTreeRecord(NodeRecord(false, QString(), "/", "/", "Fixed", true));
     for (int i = 1; i < nodes; ++i) {
-        const QString parent = i < 100 ? QStringLiteral("/") : QStringLiteral("/folder%1/").arg(i / 100);
+        const QString parent =
+            i < 100 ? QStringLiteral("/") : QStringLiteral("/folder%1/").arg(i / 100);
         const QString name = QStringLiteral("folder%1").arg(i);
-        records << EncodeTreeRecord(NodeRecord(true, parent, parent + name + "/", name, "CF", i % 7 == 0));
+        records << EncodeTreeRecord(
+            NodeRecord(true, parent, parent + name + "/", name, "CF", i % 7 == 0));
     }
     t.restart();
     {
