@@ -105,6 +105,19 @@ qsizetype FileRowStore::NameCellBytes(qint64 row) const
     return folders_[r.folder].size() + r.leafLen + (r.size == kFolder ? 1 : 0);
 }
 
+FileRowStore::NameParts FileRowStore::NamePartsOf(qint64 row) const
+{
+    NameParts parts;
+    if (!validRow(row) || rowAt(row).size == kEmpty)
+        return parts;
+    const Row &r = rowAt(row);
+    parts.folder = QByteArrayView(folders_[r.folder]);
+    parts.leaf = QByteArrayView(leaves_.data() + r.leafOff, qsizetype(r.leafLen));
+    parts.folderRow = r.size == kFolder;
+    parts.written = true;
+    return parts;
+}
+
 QString FileRowStore::NameCell(qint64 row) const
 {
     if (!validRow(row) || rowAt(row).size == kEmpty)

@@ -10,6 +10,7 @@
 // times and sizes as numbers, texts made only when a cell is read.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -60,6 +61,17 @@ public:
     QByteArray RelativePathBytes(qint64 row) const;
     // Length in bytes of the name cell, for measuring the widest names cheaply.
     qsizetype NameCellBytes(qint64 row) const;
+    // The name cell's stored pieces, without copying: the relative folder ("" or
+    // ending in "/") and the leaf, UTF-8 as on disk. The views hold until the store
+    // changes. A row not written yet has `written` false and empty views.
+    struct NameParts
+    {
+        QByteArrayView folder;
+        QByteArrayView leaf;
+        bool folderRow = false; // shown with one leading space
+        bool written = false;
+    };
+    NameParts NamePartsOf(qint64 row) const;
 
 private:
     struct Row

@@ -25,7 +25,7 @@ private:
     bool was_;
 };
 
-constexpr qsizetype kWriteChunkChars = 1 << 20;
+constexpr qsizetype kWriteChunkBytes = 1 << 20;
 
 // Writes the whole list to `path`; the old file stays until the new one is complete.
 bool writeListFile(ProgramState &st, const QString &path, QString *error)
@@ -35,15 +35,12 @@ bool writeListFile(ProgramState &st, const QString &path, QString *error)
         *error = file.errorString();
         return false;
     }
-    const auto flush = [&file](QString &chunk) {
-        const QByteArray bytes = chunk.toUtf8();
-        return file.write(bytes) == bytes.size();
-    };
-    QString text;
+    const auto flush = [&file](QByteArray &chunk) { return file.write(chunk) == chunk.size(); };
+    QByteArray text;
     bool complete;
     {
         HoldRefresh hold(st);
-        complete = BuildListText(st.DBArr, u';', text, kWriteChunkChars, flush);
+        complete = BuildListText(st.DBArr, ';', text, kWriteChunkBytes, flush);
     }
     if (!complete) {
         *error = file.error() != QFileDevice::NoError
@@ -76,16 +73,16 @@ void CopyToClipboard(ProgramState &st)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    QString text;
+    QByteArray text;
     bool complete;
     {
         HoldRefresh hold(st);
-        complete = BuildListText(st.DBArr, u'\t', text);
+        complete = BuildListText(st.DBArr, '\t', text);
     }
     // A list that changed under the copy gives no half a list on the clipboard.
     if (!complete)
         text.clear();
-    clipboard->setText(text);
+    clipboard->setText(DecodeListText(text));
 }
 
 void SaveListFile(ProgramState &st, const QString &folder, const RefreshList &refresh,

@@ -3,10 +3,17 @@
 // The list as text: one line per row, the three cells separated by a tab
 // (clipboard) or ";" (list file), each line ended by CR LF. No cell is quoted;
 // the list file's own row is left out.
+//
+// Long lists are written as UTF-8 straight from the store's bytes and numbers:
+// the regional formats are taken apart once, so no row goes through the
+// locale's formatters or a QString of its own. The text is the same, byte for
+// byte, as the cells' own (NameCell, platform::DateTimeText, SizeCell).
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class FileRowStore;
@@ -22,31 +29,73 @@ inline const QString &ListFileName()
 // True when the row is the list file of the listed folder itself (exact, case-sensitive).
 bool IsListFileRow(const FileRowStore &store, qint64 row);
 
-// Builds the lines of rows first..last into one buffer. Every `flushChars`
-// characters (0: never) the buffer is handed to `flush` and emptied, so a
-// file can be written in pieces. Yields to the window between rows. Rows
-// beyond the store's current end (it may shrink during a yield) end the walk;
-// the return value says whether every row was read.
-bool BuildListText(const FileRowStore &store, QChar separator, QString &out,
-                   qsizetype flushChars = 0, const std::function<bool(QString &)> &flush = {});
+// The "standard" number format (platform::FormatStandard) of a size in KB,
+// made with integer arithmetic from the byte count.
+class SizeText
+{
+public:
+    SizeText(); // reads the regional number format
+    void Append(QByteArray &out, qint64 sizeBytes) const;
 
-// The names of all rows but the list file's, each followed by CR LF.
-QString BuildNameText(const FileRowStore &store);
+private:
+    bool own_ = false;             // false: the locale's formatter, for formats not understood
+    bool halfUp_ = true;           // how a tie (an exact .xx5) rounds
+    std::vector<std::string> pat_; // by count of integer digits: literal bytes, '\1' per digit
+    std::string digits_[10];
+};
 
 // The cell text of a last-modified time: short date, a space, the long time;
-// the date alone at exactly midnight. Same text as platform::DateTimeText, but
-// cached per day and per second of the day for long lists.
+// the date alone at exactly midnight. Same text as platform::DateTimeText: the
+// date is made once per local day, the time from the seconds of the day.
 class DateTextCache
 {
 public:
+    DateTextCache(); // reads the regional time format
+    void AppendUtf8(QByteArray &out, qint64 secsSinceEpoch);
     void Append(QString &out, qint64 secsSinceEpoch);
 
 private:
     struct Day
     {
         qint64 key = -1;
-        QString text;
+        QByteArray text;
     };
-    Day days_[64];
-    std::vector<QString> times_; // by second of the day, made on first use
+    struct Token
+    {
+        char kind = 0; // 0 literal, 'h' 'H' 'm' 's' one or two digits, 'a' the am/pm text
+        bool two = false;
+        std::string text; // the literal, or the am text
+        std::string pm;
+    };
+    const QByteArray &dayText(int year, int month, int day);
+    void appendTime(QByteArray &out, int second);
+    bool parseTimeFormat(const QString &format);
+
+    Day days_[1024];
+    // Local day holding the last time looked up, where the offset from UTC is
+    // the same all day: [start, start + 86400) seconds since the epoch.
+    qint64 winStart_ = 1;
+    qint64 winEnd_ = 0;
+    QByteArray winText_;
+
+    bool ownTime_ = false; // false: per second, made by the locale on first use
+    std::vector<Token> tokens_;
+    bool twelveHour_ = false;
+    qint64 badDay_ = -1; // a local day whose offset changes (daylight saving)
+    std::string digits_[10];
+    std::vector<QByteArray> times_; // fallback cache by second of the day
 };
+
+// Appends the lines of rows first..last to `out`. Every `flushBytes` bytes
+// (0: never) the buffer is handed to `flush` and emptied, so a file can be
+// written in pieces. Yields to the window between rows. Rows beyond the
+// store's current end (it may shrink during a yield) end the walk; the return
+// value says whether every row was read.
+bool BuildListText(const FileRowStore &store, char separator, QByteArray &out,
+                   qsizetype flushBytes = 0, const std::function<bool(QByteArray &)> &flush = {});
+
+// The finished text as a string, decoded once (a byte order mark stays a character).
+QString DecodeListText(const QByteArray &utf8);
+
+// The names of all rows but the list file's, each followed by CR LF.
+QString BuildNameText(const FileRowStore &store);
