@@ -1,5 +1,6 @@
 #include "app/ProgramState.h"
 #include "app/frmLystrand.h"
+#include "settings/RegistryApi.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,7 +25,7 @@ int main(int argc, char **argv)
 
     ProgramState state;
     frmLystrand window(state);
-    if (!window.Form_Initialize())
-        return 0;
-    return app.exec();
+    const int rc = window.Form_Initialize() ? app.exec() : 0;
+    reg::CloseStore();
+    return rc;
 }
