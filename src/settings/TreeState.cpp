@@ -137,6 +137,10 @@ void LoadTVfromReg(frmLystrand &f)
                 return;
             platform::SetPointer(platform::Pointer::Busy);
             platform::DoEvents();
+            // An Esc or close during this yield ends the restore here: the next
+            // record's expansion would set bGoOn again and the stop would be lost.
+            if (!st.bGoOn)
+                return;
         }
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("modStd.LoadTVfromReg : ") + QString::fromUtf8(e.what()) +
