@@ -172,6 +172,19 @@ private Q_SLOTS:
         QVERIFY(w.st.bGoOn);
     }
 
+    // A folder removed since it was chosen lists empty, without a message.
+    void missingFolder()
+    {
+        testsupport::MsgBoxRecorder boxes;
+        Window w;
+        w.st.strCurDir = folder() + "gone/";
+        FillFileGrid(w.f, w.st.strCurDir);
+        QCOMPARE(w.st.strStatus, folder() + "gone/*.* (0 Rows/0.0 KB)");
+        QCOMPARE(w.gridRows(), 0);
+        QCOMPARE(boxes.texts(), QStringList{});
+        verifyLocked(w.f, false);
+    }
+
     void minimisedShowsSummaryAsCaption()
     {
         Window w;
@@ -262,6 +275,8 @@ private Q_SLOTS:
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.f));
         w.st.strCurDir = folder();
+        w.f.txtPattern->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.f.txtPattern));
         bool checked = false;
         atYield(1, [&] {
             checked = true;
