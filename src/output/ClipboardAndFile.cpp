@@ -35,7 +35,9 @@ bool writeListFile(ProgramState &st, const QString &path, QString *error)
         *error = file.errorString();
         return false;
     }
-    const auto flush = [&file](QByteArray &chunk) { return file.write(chunk) == chunk.size(); };
+    const auto flush = [&file](QByteArrayView chunk) {
+        return file.write(chunk.data(), chunk.size()) == chunk.size();
+    };
     QByteArray text;
     bool complete;
     {

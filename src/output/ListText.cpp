@@ -64,7 +64,7 @@ bool plainUtf8(QByteArrayView bytes)
 class NameWriter
 {
 public:
-    void Append(QByteArray &out, const FileRowStore &store, qint64 row,
+    void Append(ByteSink &out, const FileRowStore &store, qint64 row,
                 const FileRowStore::NameParts &p)
     {
         if (!p.written)
@@ -76,11 +76,11 @@ public:
         }
         if (folderPlain_ && plainUtf8(p.leaf)) {
             if (p.folderRow)
-                out += ' ';
-            out.append(p.folder.data(), p.folder.size());
-            out.append(p.leaf.data(), p.leaf.size());
+                out.Add(' ');
+            out.Add(p.folder.data(), p.folder.size());
+            out.Add(p.leaf.data(), p.leaf.size());
         } else {
-            out += store.NameCell(row).toUtf8();
+            out.Add(store.NameCell(row).toUtf8());
         }
     }
 
@@ -141,6 +141,30 @@ QString DecodeListText(const QByteArray &utf8)
 bool IsListFileRow(const FileRowStore &store, qint64 row)
 {
     return store.NameCell(row) == ListFileName();
+}
+
+// --- the byte buffer -------------------------------------------------------------------
+
+ByteSink::ByteSink(QByteArray &buffer) : buf_(buffer), len_(buffer.size())
+{
+    // Work in the room already reserved; Finish() cuts the buffer back to what was written.
+    buf_.resize(std::max(buf_.capacity(), len_));
+    data_ = buf_.data();
+    cap_ = buf_.size();
+}
+
+void ByteSink::grow(qsizetype n)
+{
+    buf_.resize(std::max(cap_ * 2, len_ + n + 4096));
+    data_ = buf_.data();
+    cap_ = buf_.size();
+}
+
+void ByteSink::Finish()
+{
+    buf_.resize(len_);
+    data_ = buf_.data();
+    cap_ = len_;
 }
 
 // --- sizes ----------------------------------------------------------------------------
@@ -229,8 +253,14 @@ SizeText::SizeText()
 
 void SizeText::Append(QByteArray &out, qint64 sizeBytes) const
 {
+    ByteSink sink(out);
+    Append(sink, sizeBytes);
+}
+
+void SizeText::Append(ByteSink &out, qint64 sizeBytes) const
+{
     if (!own_ || sizeBytes < 0) {
-        out += platform::FormatStandard(double(sizeBytes) / 1024.0).toUtf8();
+        out.Add(platform::FormatStandard(double(sizeBytes) / 1024.0).toUtf8());
         return;
     }
     // The same double the cell divides, then exact integer arithmetic on it.
@@ -259,9 +289,9 @@ void SizeText::Append(QByteArray &out, qint64 sizeBytes) const
     for (const char c : p) {
         if (c == kSlot) {
             const std::string &d = digits_[int(seq[at++])];
-            out.append(d.data(), qsizetype(d.size()));
+            out.Add(d.data(), qsizetype(d.size()));
         } else {
-            out += c;
+            out.Add(c);
         }
     }
 }
@@ -284,7 +314,10 @@ DateTextCache::DateTextCache()
         for (const auto &ms : minuteSeconds) {
             mine.clear();
             const int second = h * 3600 + ms[0] * 60 + ms[1];
-            appendTime(mine, second);
+            {
+                ByteSink sink(mine);
+                appendTime(sink, second);
+            }
             if (mine != loc.toString(QTime(h, ms[0], ms[1]), fmt).toUtf8()) {
                 ownTime_ = false;
                 break;
@@ -355,7 +388,7 @@ bool DateTextCache::parseTimeFormat(const QString &format)
     return true;
 }
 
-void DateTextCache::appendTime(QByteArray &out, int second)
+void DateTextCache::appendTime(ByteSink &out, int second)
 {
     if (!ownTime_) {
         if (times_.empty())
@@ -366,7 +399,7 @@ void DateTextCache::appendTime(QByteArray &out, int second)
                        .toString(QTime::fromMSecsSinceStartOfDay(second * 1000),
                                  platform::LongTimeFormat())
                        .toUtf8();
-        out += time;
+        out.Add(time);
         return;
     }
     const int hour = second / 3600;
@@ -376,11 +409,11 @@ void DateTextCache::appendTime(QByteArray &out, int second)
         int v;
         switch (t.kind) {
         case 0:
-            out.append(t.text.data(), qsizetype(t.text.size()));
+            out.Add(t.text.data(), qsizetype(t.text.size()));
             continue;
         case 'a': {
             const std::string &s = hour < 12 ? t.text : t.pm;
-            out.append(s.data(), qsizetype(s.size()));
+            out.Add(s.data(), qsizetype(s.size()));
             continue;
         }
         case 'h':
@@ -398,10 +431,10 @@ void DateTextCache::appendTime(QByteArray &out, int second)
         }
         if (t.two || v >= 10) {
             const std::string &d = digits_[v / 10];
-            out.append(d.data(), qsizetype(d.size()));
+            out.Add(d.data(), qsizetype(d.size()));
         }
         const std::string &d = digits_[v % 10];
-        out.append(d.data(), qsizetype(d.size()));
+        out.Add(d.data(), qsizetype(d.size()));
     }
 }
 
@@ -417,13 +450,13 @@ const QByteArray &DateTextCache::dayText(int year, int month, int day)
     return slot.text;
 }
 
-void DateTextCache::AppendUtf8(QByteArray &out, qint64 secsSinceEpoch)
+void DateTextCache::AppendUtf8(ByteSink &out, qint64 secsSinceEpoch)
 {
     if (secsSinceEpoch >= winStart_ && secsSinceEpoch < winEnd_) {
-        out += winText_;
+        out.Add(winText_);
         const int second = int(secsSinceEpoch - winStart_);
         if (second != 0) {
-            out += ' ';
+            out.Add(' ');
             appendTime(out, second);
         }
         return;
@@ -431,14 +464,14 @@ void DateTextCache::AppendUtf8(QByteArray &out, qint64 secsSinceEpoch)
     const std::time_t t = static_cast<std::time_t>(secsSinceEpoch);
     std::tm tm{};
     if (!localtime_r(&t, &tm)) {
-        out += platform::DateTimeText(secsSinceEpoch).toUtf8();
+        out.Add(platform::DateTimeText(secsSinceEpoch).toUtf8());
         return;
     }
     const QByteArray &date = dayText(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    out += date;
+    out.Add(date);
     const int second = qBound(0, tm.tm_hour * 3600 + tm.tm_min * 60 + qMin(tm.tm_sec, 59), 86399);
     if (second != 0) {
-        out += ' ';
+        out.Add(' ');
         appendTime(out, second);
     }
 
@@ -464,6 +497,12 @@ void DateTextCache::AppendUtf8(QByteArray &out, qint64 secsSinceEpoch)
     }
 }
 
+void DateTextCache::AppendUtf8(QByteArray &out, qint64 secsSinceEpoch)
+{
+    ByteSink sink(out);
+    AppendUtf8(sink, secsSinceEpoch);
+}
+
 void DateTextCache::Append(QString &out, qint64 secsSinceEpoch)
 {
     QByteArray bytes;
@@ -473,20 +512,21 @@ void DateTextCache::Append(QString &out, qint64 secsSinceEpoch)
 
 // --- whole lists ------------------------------------------------------------------------
 
-bool BuildListText(const FileRowStore &store, char separator, QByteArray &out, qsizetype flushBytes,
-                   const std::function<bool(QByteArray &)> &flush)
+bool BuildListText(const FileRowStore &store, char separator, QByteArray &buffer,
+                   qsizetype flushBytes, const std::function<bool(QByteArrayView)> &flush)
 {
     const qint64 first = store.LowerBound(1);
     const qint64 last = store.UpperBound(1);
     if (flushBytes > 0) {
-        out.reserve(flushBytes + 4096);
+        buffer.reserve(flushBytes + 4096);
     } else {
         // One buffer for the whole text: the names' bytes plus room for the other cells.
         qint64 bytes = 0;
         for (qint64 row = first; row <= last; ++row)
             bytes += store.NameCellBytes(row) + 40;
-        out.reserve(qsizetype(bytes));
+        buffer.reserve(qsizetype(bytes));
     }
+    ByteSink out(buffer);
     const SizeText &sizes = sizeText();
     DateTextCache dates;
     NameWriter names;
@@ -497,18 +537,18 @@ bool BuildListText(const FileRowStore &store, char separator, QByteArray &out, q
         const FileRowStore::NameParts p = store.NamePartsOf(row);
         if (!NameWriter::IsListFile(p)) {
             names.Append(out, store, row, p);
-            out += separator;
+            out.Add(separator);
             dates.AppendUtf8(out, store.MTimeSecs(row));
-            out += separator;
+            out.Add(separator);
             if (p.folderRow)
-                out += "Directory";
+                out.Add("Directory", 9);
             else if (p.written)
                 sizes.Append(out, store.SizeBytes(row));
-            out += "\r\n";
-            if (flushBytes > 0 && out.size() >= flushBytes) {
-                if (!flush(out))
+            out.Add("\r\n", 2);
+            if (flushBytes > 0 && out.Size() >= flushBytes) {
+                if (!flush(out.View()))
                     return false;
-                out.resize(0); // keeps the buffer's capacity
+                out.Clear();
             }
         }
         platform::DoEvents();
@@ -526,13 +566,16 @@ QString BuildNameText(const FileRowStore &store)
         bytes += store.NameCellBytes(row) + 2;
     out.reserve(qsizetype(bytes));
     NameWriter names;
-    for (qint64 row = first; row <= last && row <= store.UpperBound(1); ++row) {
-        const FileRowStore::NameParts p = store.NamePartsOf(row);
-        if (!NameWriter::IsListFile(p)) {
-            names.Append(out, store, row, p);
-            out += "\r\n";
+    {
+        ByteSink sink(out);
+        for (qint64 row = first; row <= last && row <= store.UpperBound(1); ++row) {
+            const FileRowStore::NameParts p = store.NamePartsOf(row);
+            if (!NameWriter::IsListFile(p)) {
+                names.Append(sink, store, row, p);
+                sink.Add("\r\n", 2);
+            }
+            platform::DoEvents();
         }
-        platform::DoEvents();
     }
     return decodeWhole(out);
 }

@@ -10,8 +10,10 @@
 // byte, as the cells' own (NameCell, platform::DateTimeText, SizeCell).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,44 @@ inline const QString &ListFileName()
     return name;
 }
 
+// Appends bytes into a QByteArray without Qt's per-append bookkeeping: for
+// lists of millions of short pieces. The array holds exactly what was written
+// once Finish() or the destructor has run.
+class ByteSink
+{
+public:
+    explicit ByteSink(QByteArray &buffer);
+    ~ByteSink() { Finish(); }
+    ByteSink(const ByteSink &) = delete;
+    ByteSink &operator=(const ByteSink &) = delete;
+
+    void Add(const char *s, qsizetype n)
+    {
+        if (n > cap_ - len_)
+            grow(n);
+        std::memcpy(data_ + len_, s, std::size_t(n));
+        len_ += n;
+    }
+    void Add(QByteArrayView v) { Add(v.data(), v.size()); }
+    void Add(char c)
+    {
+        if (len_ == cap_)
+            grow(1);
+        data_[len_++] = c;
+    }
+    qsizetype Size() const { return len_; }
+    QByteArrayView View() const { return QByteArrayView(data_, len_); }
+    void Clear() { len_ = 0; }
+    void Finish();
+
+private:
+    void grow(qsizetype n);
+    QByteArray &buf_;
+    char *data_ = nullptr;
+    qsizetype len_ = 0;
+    qsizetype cap_ = 0;
+};
+
 // True when the row is the list file of the listed folder itself (exact, case-sensitive).
 bool IsListFileRow(const FileRowStore &store, qint64 row);
 
@@ -35,6 +75,7 @@ class SizeText
 {
 public:
     SizeText(); // reads the regional number format
+    void Append(ByteSink &out, qint64 sizeBytes) const;
     void Append(QByteArray &out, qint64 sizeBytes) const;
 
 private:
@@ -51,6 +92,7 @@ class DateTextCache
 {
 public:
     DateTextCache(); // reads the regional time format
+    void AppendUtf8(ByteSink &out, qint64 secsSinceEpoch);
     void AppendUtf8(QByteArray &out, qint64 secsSinceEpoch);
     void Append(QString &out, qint64 secsSinceEpoch);
 
@@ -68,7 +110,7 @@ private:
         std::string pm;
     };
     const QByteArray &dayText(int year, int month, int day);
-    void appendTime(QByteArray &out, int second);
+    void appendTime(ByteSink &out, int second);
     bool parseTimeFormat(const QString &format);
 
     Day days_[1024];
@@ -92,7 +134,7 @@ private:
 // store's current end (it may shrink during a yield) end the walk; the return
 // value says whether every row was read.
 bool BuildListText(const FileRowStore &store, char separator, QByteArray &out,
-                   qsizetype flushBytes = 0, const std::function<bool(QByteArray &)> &flush = {});
+                   qsizetype flushBytes = 0, const std::function<bool(QByteArrayView)> &flush = {});
 
 // The finished text as a string, decoded once (a byte order mark stays a character).
 QString DecodeListText(const QByteArray &utf8);

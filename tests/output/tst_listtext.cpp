@@ -207,7 +207,7 @@ private Q_SLOTS:
         fillVaried(store);
         QByteArray written;
         QByteArray text;
-        const bool whole = BuildListText(store, sep, text, flushBytes, [&](QByteArray &chunk) {
+        const bool whole = BuildListText(store, sep, text, flushBytes, [&](QByteArrayView chunk) {
             written += chunk;
             return true;
         });
