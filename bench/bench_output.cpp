@@ -5,6 +5,7 @@
 #include "app/ProgramState.h"
 #include "output/ClipboardAndFile.h"
 #include "output/GridPrint.h"
+#include "output/ListText.h"
 #include "platform/EventYield.h"
 
 #include <QApplication>
@@ -73,6 +74,15 @@ int main(int argc, char **argv)
     const double saveGap = platform::GetYieldStats().maxGapSeconds;
     const qint64 bytes = QFile(st.strListFile).size();
 
+    // The text alone, without clipboard or file.
+    QByteArray text;
+    t.restart();
+    BuildListText(st.DBArr, '\t', text);
+    const double buildS = t.nsecsElapsed() / 1e9;
+    t.restart();
+    const QString decoded = DecodeListText(text);
+    const double decodeS = t.nsecsElapsed() / 1e9;
+
     const double catS = catSeconds(st.strListFile, tmp.filePath(QStringLiteral("cat-copy.txt")));
 
     std::printf("rows %lld, list file %lld bytes, clipboard %lld chars\n",
@@ -83,6 +93,9 @@ int main(int argc, char **argv)
                 copyS / catS, copyGap * 1000);
     std::printf("save:  %.3f s (%.2fx cat), longest stretch without events %.1f ms\n", saveS,
                 saveS / catS, saveGap * 1000);
+    std::printf(
+        "of which: the UTF-8 text %.3f s, decoding it for the clipboard %.3f s (%lld chars)\n",
+        buildS, decodeS, static_cast<long long>(decoded.size()));
 
     fillMany(st.DBArr, previewRows);
     PrintSource src;

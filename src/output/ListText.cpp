@@ -94,8 +94,8 @@ public:
         // leading byte order mark the decoder drops. Other bytes that are not
         // UTF-8 never decode to this ASCII name.
         char cell[64];
-        const qsizetype len = p.folder.size() + p.leaf.size();
-        if (len > qsizetype(sizeof cell) - 1)
+        const qsizetype len = p.folder.size() + p.leaf.size() + (p.folderRow ? 1 : 0);
+        if (len != name.size() && len != name.size() + bom.size())
             return false;
         qsizetype at = 0;
         if (p.folderRow)
@@ -172,8 +172,12 @@ void ByteSink::Finish()
 SizeText::SizeText()
 {
     const QLocale loc = QLocale::system();
-    for (int d = 0; d < 10; ++d)
+    asciiDigits_ = true;
+    for (int d = 0; d < 10; ++d) {
         digits_[d] = utf8(loc.toString(qlonglong(d)));
+        asciiDigits_ = asciiDigits_ && digits_[d].size() == 1;
+        digitChar_[d] = digits_[d].empty() ? '0' : digits_[d][0];
+    }
     // The locale rounds the exact binary value; only the rule for exact ties varies.
     halfUp_ = loc.toString(0.125, 'f', 2) == loc.toString(0.13, 'f', 2);
 
@@ -286,6 +290,13 @@ void SizeText::Append(ByteSink &out, qint64 sizeBytes) const
     seq[n] = char(cents / 10);
     seq[n + 1] = char(cents % 10);
     int at = 0;
+    if (asciiDigits_) {
+        char *w = out.Room(qsizetype(p.size()));
+        for (const char c : p)
+            *w++ = c == kSlot ? digitChar_[int(seq[at++])] : c;
+        out.Commit(w);
+        return;
+    }
     for (const char c : p) {
         if (c == kSlot) {
             const std::string &d = digits_[int(seq[at++])];
@@ -385,6 +396,15 @@ bool DateTextCache::parseTimeFormat(const QString &format)
         ++i;
     }
     flushLiteral();
+    std::size_t digitBytes = 0;
+    for (const std::string &d : digits_)
+        digitBytes = std::max(digitBytes, d.size());
+    std::size_t most = 0;
+    for (const Token &t : tokens_)
+        most += t.kind == 0     ? t.text.size()
+                : t.kind == 'a' ? std::max(t.text.size(), t.pm.size())
+                                : 2 * digitBytes;
+    maxTimeBytes_ = qsizetype(most);
     return true;
 }
 
@@ -405,17 +425,20 @@ void DateTextCache::appendTime(ByteSink &out, int second)
     const int hour = second / 3600;
     const int minute = second / 60 % 60;
     const int sec = second % 60;
+    char *w = out.Room(maxTimeBytes_);
+    const auto put = [&w](const std::string &bytes) {
+        for (const char c : bytes)
+            *w++ = c;
+    };
     for (const Token &t : tokens_) {
         int v;
         switch (t.kind) {
         case 0:
-            out.Add(t.text.data(), qsizetype(t.text.size()));
+            put(t.text);
             continue;
-        case 'a': {
-            const std::string &s = hour < 12 ? t.text : t.pm;
-            out.Add(s.data(), qsizetype(s.size()));
+        case 'a':
+            put(hour < 12 ? t.text : t.pm);
             continue;
-        }
         case 'h':
             v = twelveHour_ ? (hour == 0 ? 12 : hour > 12 ? hour - 12 : hour) : hour;
             break;
@@ -429,13 +452,11 @@ void DateTextCache::appendTime(ByteSink &out, int second)
             v = sec;
             break;
         }
-        if (t.two || v >= 10) {
-            const std::string &d = digits_[v / 10];
-            out.Add(d.data(), qsizetype(d.size()));
-        }
-        const std::string &d = digits_[v % 10];
-        out.Add(d.data(), qsizetype(d.size()));
+        if (t.two || v >= 10)
+            put(digits_[v / 10]);
+        put(digits_[v % 10]);
     }
+    out.Commit(w);
 }
 
 const QByteArray &DateTextCache::dayText(int year, int month, int day)

@@ -53,6 +53,14 @@ public:
             grow(1);
         data_[len_++] = c;
     }
+    // Room for n bytes written through the pointer, then Commit(end of what was written).
+    char *Room(qsizetype n)
+    {
+        if (n > cap_ - len_)
+            grow(n);
+        return data_ + len_;
+    }
+    void Commit(const char *end) { len_ = end - data_; }
     qsizetype Size() const { return len_; }
     QByteArrayView View() const { return QByteArrayView(data_, len_); }
     void Clear() { len_ = 0; }
@@ -83,6 +91,8 @@ private:
     bool halfUp_ = true;           // how a tie (an exact .xx5) rounds
     std::vector<std::string> pat_; // by count of integer digits: literal bytes, '\1' per digit
     std::string digits_[10];
+    bool asciiDigits_ = false;
+    char digitChar_[10] = {};
 };
 
 // The cell text of a last-modified time: short date, a space, the long time;
@@ -123,7 +133,8 @@ private:
     bool ownTime_ = false; // false: per second, made by the locale on first use
     std::vector<Token> tokens_;
     bool twelveHour_ = false;
-    qint64 badDay_ = -1; // a local day whose offset changes (daylight saving)
+    qsizetype maxTimeBytes_ = 0; // room the longest time text takes
+    qint64 badDay_ = -1;         // a local day whose offset changes (daylight saving)
     std::string digits_[10];
     std::vector<QByteArray> times_; // fallback cache by second of the day
 };
