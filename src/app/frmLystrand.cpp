@@ -156,7 +156,9 @@ frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent)
     Toolbar1->setMovable(false);
     buildToolbar1();
 
-    Toolbar2 = new QToolBar(Toolbar1);
+    // Shown at the output toolbar's right end but not its child, so that it
+    // stays usable while a refresh locks the output toolbar.
+    Toolbar2 = new QToolBar(this);
     Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     Toolbar2->setAccessibleName(QStringLiteral("list styles"));
     Toolbar2->setIconSize(QSize(16, 16));

@@ -103,7 +103,10 @@ void FileGrid::mouseMoveEvent(QMouseEvent *event)
 void FileGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
-    Q_EMIT GridDoubleClick(CurrentStoreRow());
+    // Only a double click on a row opens it; the blank area below the rows
+    // opens nothing.
+    if (indexAt(event->position().toPoint()).isValid())
+        Q_EMIT GridDoubleClick(CurrentStoreRow());
 }
 
 qint64 FileGrid::CurrentStoreRow() const

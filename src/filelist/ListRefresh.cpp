@@ -22,17 +22,11 @@ void SetBusy(frmLystrand &f, bool busy)
 {
     platform::SetPointer(platform::Pointer::Busy);
     f.st.bBusy = busy;
-    for (QWidget *w :
-         {static_cast<QWidget *>(f.chkShowDirs), static_cast<QWidget *>(f.chkShowFiles),
-          static_cast<QWidget *>(f.chkSubDirs), static_cast<QWidget *>(f.txtPattern),
-          static_cast<QWidget *>(f.TreeViewDirs)})
+    for (QWidget *w : {static_cast<QWidget *>(f.chkShowDirs),
+                       static_cast<QWidget *>(f.chkShowFiles), static_cast<QWidget *>(f.chkSubDirs),
+                       static_cast<QWidget *>(f.txtPattern), static_cast<QWidget *>(f.TreeViewDirs),
+                       static_cast<QWidget *>(f.Toolbar1), static_cast<QWidget *>(f.FileGrid)})
         w->setEnabled(!busy);
-    // The style toolbar is a child of the output toolbar and stays usable, so
-    // the output toolbar's buttons are locked rather than the toolbar itself
-    // (a disabled toolbar would disable its children too).
-    for (QAction *a : f.Toolbar1->actions())
-        a->setEnabled(!busy);
-    f.FileGrid->setEnabled(!busy);
     platform::SetPointer(platform::Pointer::Default);
 }
 

@@ -172,6 +172,24 @@ private Q_SLOTS:
         QCOMPARE(platform::CurrentPointer(), platform::Pointer::Default);
     }
 
+    void blankAreaBelowRowsOpensNothing()
+    {
+        testsupport::MsgBoxRecorder boxes;
+        const qsizetype starts = testhandler::recordedStarts(record_).size();
+        Window w(folder());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.f));
+        // A text file is the current row; then a double click below the last row.
+        const int row = w.gridRow(QStringLiteral("notes one.txt"));
+        QVERIFY(row >= 0);
+        w.f.FileGrid->setCurrentIndex(w.f.FileGrid->model()->index(row, 0));
+        const int below = w.f.FileGrid->viewport()->height() - 3;
+        QVERIFY(!w.f.FileGrid->indexAt(QPoint(10, below)).isValid());
+        QTest::mouseDClick(w.f.FileGrid->viewport(), Qt::LeftButton, {}, QPoint(10, below));
+        QTest::qWait(200);
+        QCOMPARE(testhandler::recordedStarts(record_).size(), starts);
+        QCOMPARE(boxes.texts(), QStringList{});
+    }
+
     void noAssociation()
     {
         testsupport::MsgBoxRecorder boxes;
