@@ -118,19 +118,47 @@ int main(int argc, char **argv)
         QTreeWidgetItem *node = prepare(w, drive, big);
         DirTree &tree = *w.f.TreeViewDirs;
 
+        // The longest stretch between two yields, and the node count then, to
+        // tell which step it belongs to (dropping, listing, adding).
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, worst = 0;
+        int worstBefore = 0, worstAfter = 0, countThen = 0;
+        platform::SetYieldHook([&] {
+            const qint64 now = clock.nsecsElapsed();
+            const int count = tree.NodeCount();
+            if (now - last > worst) {
+                worst = now - last;
+                worstBefore = countThen;
+                worstAfter = count;
+            }
+            last = now;
+            countThen = count;
+        });
+        auto worstStretch = [&](const char *what) {
+            std::printf("  longest stretch without a yield in %s: %.1f ms (nodes %d -> %d)\n", what,
+                        worst / 1e6, worstBefore, worstAfter);
+            worst = 0;
+        };
+
         platform::ResetYieldStats();
+        last = clock.nsecsElapsed();
         QElapsedTimer t;
         t.start();
         tree.SetExpanded(node, true);
         const double expandSec = seconds(t);
         const platform::YieldStats ex = platform::GetYieldStats();
         const int nodes = tree.NodeCount();
+        worstStretch("expand");
+        last = clock.nsecsElapsed();
 
         platform::ResetYieldStats();
         t.restart();
         tree.SetExpanded(tree.Node(big + u'/'), false);
         const double collapseSec = seconds(t);
         const platform::YieldStats co = platform::GetYieldStats();
+        worstStretch("collapse");
+        platform::SetYieldHook({});
 
         std::printf("expand %d subfolders (+grandchildren, %d nodes): %.3f s, max gap %.1f ms, "
                     "%lld passes\n",

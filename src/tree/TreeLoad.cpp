@@ -40,7 +40,12 @@ QStringList listSubFolders(const QString &folder, bool firstOnly)
     if (!dir.d)
         return names;
     const int fd = dirfd(dir.d);
+    // A folder of 100,000 entries takes tens of milliseconds to list: yield
+    // now and then, not per entry, so a small folder lists in one go.
+    unsigned seen = 0;
     while (dirent *e = readdir(dir.d)) {
+        if ((++seen & 1023) == 0)
+            platform::DoEvents();
         const char *n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
@@ -76,9 +81,17 @@ void sortForTree(QStringList &names)
     }
     std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
     keys.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
+    for (qsizetype i = 0; i < names.size(); ++i) {
         keys.emplace_back(collator.sortKey(names[i]), i);
+        if ((i & 1023) == 1023)
+            platform::DoEvents();
+    }
+    // Sorting 100,000 keys takes longer than one time slice: yield from
+    // within the sort too (the keys are ours alone, nothing else touches them).
+    unsigned compared = 0;
     std::sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
+        if ((++compared & 4095) == 0)
+            platform::DoEvents();
         const int c = a.first.compare(b.first);
         return c != 0 ? c < 0 : names[a.second] < names[b.second];
     });
