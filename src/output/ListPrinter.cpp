@@ -30,19 +30,45 @@ ListPrinter::ListPrinter(const PrintSource &source, const QString &pageHeader)
     boldFont_.setBold(true);
 }
 
-QString ListPrinter::cellText(qint64 row, int col)
+const QByteArray &ListPrinter::cellBytes(qint64 row, int col)
 {
+    cell_.resize(0);
+    ByteSink out(cell_);
     switch (col) {
     case 0:
-        return src_.store->NameCell(row);
-    case 1: {
-        QString s;
-        dates_.Append(s, src_.store->MTimeSecs(row));
-        return s;
-    }
+        AppendNameCell(out, *src_.store, row);
+        break;
+    case 1:
+        dates_.AppendUtf8(out, src_.store->MTimeSecs(row));
+        break;
     default:
-        return src_.store->SizeCell(row);
+        if (src_.store->IsFolderRow(row))
+            out.Add("Directory", 9);
+        else if (src_.store->NamePartsOf(row).written)
+            sizes_.Append(out, src_.store->SizeBytes(row));
+        break;
     }
+    out.Finish();
+    return cell_;
+}
+
+int ListPrinter::cellLines(qint64 row, int col, qreal width)
+{
+    // Most cells are ASCII and fit: their bytes bound the width without a string or a layout.
+    const QByteArray &bytes = cellBytes(row, col);
+    qreal w = 0;
+    bool ascii = true;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 128) {
+            ascii = false;
+            break;
+        }
+        w += asciiAdvance_[u];
+    }
+    if (ascii && w <= width)
+        return 1;
+    return linesFor(QString::fromUtf8(bytes), width, font_);
 }
 
 qreal ListPrinter::textWidth(const QString &text) const
@@ -110,8 +136,7 @@ void ListPrinter::Layout(QPagedPaintDevice *device)
     for (std::size_t i = 0; i < src_.rows.size(); ++i) {
         int lines = 1;
         for (int c = 0; c < 3; ++c)
-            lines = std::max(lines, linesFor(cellText(src_.rows[i], c),
-                                             colX_[c + 1] - colX_[c] - 2 * pad_, font_));
+            lines = std::max(lines, cellLines(src_.rows[i], c, colX_[c + 1] - colX_[c] - 2 * pad_));
         rowLines_[i] = std::uint16_t(lines);
     }
 

@@ -48,7 +48,9 @@ public:
     static QColor EvenRowColor() { return QColor(254, 255, 193); }
 
 private:
-    QString cellText(qint64 row, int col);
+    const QByteArray &cellBytes(qint64 row, int col);
+    QString cellText(qint64 row, int col) { return QString::fromUtf8(cellBytes(row, col)); }
+    int cellLines(qint64 row, int col, qreal width);
     qreal rowHeight(std::size_t i) const { return rowLines_[i] * lineH_ + 2 * padV_; }
     qreal textWidth(const QString &text) const;
     int linesFor(const QString &text, qreal width, const QFont &font) const;
@@ -69,4 +71,6 @@ private:
     std::vector<std::size_t> pageStarts_; // first printed row of each page
     QPagedPaintDevice *device_ = nullptr;
     DateTextCache dates_;
+    SizeText sizes_;
+    QByteArray cell_; // the cell last made, reused
 };

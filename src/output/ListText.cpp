@@ -133,6 +133,12 @@ QString decodeWhole(const QByteArray &bytes)
 }
 } // namespace
 
+void AppendNameCell(ByteSink &out, const FileRowStore &store, qint64 row)
+{
+    NameWriter names;
+    names.Append(out, store, row, store.NamePartsOf(row));
+}
+
 QString DecodeListText(const QByteArray &utf8)
 {
     return decodeWhole(utf8);

@@ -147,6 +147,9 @@ private:
 bool BuildListText(const FileRowStore &store, char separator, QByteArray &out,
                    qsizetype flushBytes = 0, const std::function<bool(QByteArrayView)> &flush = {});
 
+// The name cell of a row as UTF-8 (the same text as FileRowStore::NameCell).
+void AppendNameCell(ByteSink &out, const FileRowStore &store, qint64 row);
+
 // The finished text as a string, decoded once (a byte order mark stays a character).
 QString DecodeListText(const QByteArray &utf8);
 
