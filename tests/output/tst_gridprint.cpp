@@ -68,6 +68,9 @@ private Q_SLOTS:
         rows.push_back({"", QByteArray("long") + QByteArray(260, 'n') + "end.txt", 5, kTime});
         for (int i = 0; i < 200; ++i)
             rows.push_back({"", "row" + QByteArray::number(1000 + i) + ".txt", 2048, kTime});
+        // Not ASCII: measured through the font, not the character-width table.
+        rows.push_back(
+            {"", QByteArray("lang") + QByteArray("\xC3\x9C").repeated(150) + "ende.txt", 7, kTime});
         testfixture::fill(store_, rows);
         for (qint64 r = 1; r <= store_.UpperBound(1); ++r)
             all_.push_back(r);
@@ -104,6 +107,10 @@ private Q_SLOTS:
         joined.remove(u'\n');
         QVERIFY(joined.contains(QStringLiteral("long") + QString(260, u'n') +
                                 QStringLiteral("end.txt")));
+        QVERIFY(joined.contains(QStringLiteral("lang") + QString(150, QChar(0xDC)) +
+                                QStringLiteral("ende.txt")));
+        QVERIFY(everything.contains(platform::DateTimeText(kTime) + u' ' +
+                                    platform::FormatStandard(2)));
     }
 
     void selectedRows()
