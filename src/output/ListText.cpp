@@ -110,9 +110,11 @@ public:
         if (p.folderRow)
             cell[at++] = ' ';
         const qsizetype pathAt = at;
-        std::memcpy(cell + at, p.folder.data(), std::size_t(p.folder.size()));
+        if (!p.folder.isEmpty())
+            std::memcpy(cell + at, p.folder.data(), std::size_t(p.folder.size()));
         at += p.folder.size();
-        std::memcpy(cell + at, p.leaf.data(), std::size_t(p.leaf.size()));
+        if (!p.leaf.isEmpty())
+            std::memcpy(cell + at, p.leaf.data(), std::size_t(p.leaf.size()));
         at += p.leaf.size();
         QByteArrayView view(cell, at);
         if (view.sliced(pathAt).startsWith(bom)) {

@@ -41,6 +41,8 @@ public:
 
     void Add(const char *s, qsizetype n)
     {
+        if (n <= 0)
+            return; // an empty piece may come without storage (null data)
         if (n > cap_ - len_)
             grow(n);
         std::memcpy(data_ + len_, s, std::size_t(n));

@@ -32,6 +32,12 @@ public:
     QTreeWidgetItem *Node(const QString &key) const { return nodes_.value(key); }
     bool Contains(const QString &key) const { return nodes_.contains(key); }
     int NodeCount() const { return int(nodes_.size()); }
+    // Room for this many keys, so that adding them does not regrow the table.
+    void Reserve(qsizetype keys)
+    {
+        if (keys > nodes_.capacity())
+            nodes_.reserve(keys);
+    }
 
     // Removes the node and everything below it. Throws when the key is missing.
     void Remove(const QString &key);

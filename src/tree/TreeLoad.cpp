@@ -152,6 +152,10 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
             if (st.bGoOn)
                 names = SubFolderNames(path);
             if (st.bGoOn && !names.isEmpty()) {
+                // Growing the key table while it is small is cheap; growing it
+                // later, in the middle of a huge folder, is one long stretch
+                // without a yield.
+                tree.Reserve(tree.NodeCount() + names.size() * (depth > 1 ? 2 : 1));
                 sortForTree(names);
                 for (const QString &name : std::as_const(names)) {
                     const QString key = path + name + u'/';
@@ -191,26 +195,19 @@ void LooseChildren(frmLystrand &f, QString &path)
         QTreeWidgetItem *node = tree.Node(path);
         if (!node || node->childCount() == 0)
             return;
-        // Detach all children in one step (one change of the view, not one per
-        // child), then let them go one by one between yields; an abort puts
-        // the ones not yet dropped back.
-        QList<QTreeWidgetItem *> kids = node->takeChildren();
-        for (qsizetype i = 0; i < kids.size(); ++i) {
-            tree.Forget(kids[i]);
-            delete kids[i];
-            kids[i] = nullptr;
+        // Children go from the last one (taking the first of many would move
+        // all the others each time); a stop leaves the rest in place.
+        while (node->childCount() > 0) {
+            QTreeWidgetItem *child = node->takeChild(node->childCount() - 1);
+            tree.Forget(child);
+            delete child;
             platform::DoEvents();
-            if (!f.st.bGoOn) {
-                QTreeWidgetItem *still = tree.Node(path);
-                if (still == node)
-                    node->addChildren(kids.mid(i + 1));
-                else
-                    for (qsizetype j = i + 1; j < kids.size(); ++j) {
-                        tree.Forget(kids[j]);
-                        delete kids[j];
-                    }
+            if (!f.st.bGoOn)
                 return;
-            }
+            // The tree may have changed during the yield.
+            node = tree.Node(path);
+            if (!node)
+                return;
         }
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void clickWithSubdirsOnListsFlat();
     void escDuringExpansion_data();
     void escDuringExpansion();
+    void escDuringCollapse();
     void expandDeletedFolderKeepsChildren();
     void collapseAboveListedFolder();
     void labelEditRefused();
@@ -280,6 +281,41 @@ void TestFolderTree::escDuringExpansion()
                  minimised ? QStringLiteral("Directory search aborted!") : NormalCaption());
     }
     QVERIFY(boxes_->calls.isEmpty());
+}
+
+void TestFolderTree::escDuringCollapse()
+{
+    const QString big = mk(root_, QStringLiteral("big"));
+    for (int i = 0; i < 6; ++i)
+        mk(big, QStringLiteral("c%1/g1").arg(i));
+    Form w;
+    addDrives(w.f, {big});
+    w.f.TreeViewDirs->SetExpanded(node(w.f, big), true);
+    QCOMPARE(childTexts(node(w.f, big)).size(), 6);
+
+    int yields = 0;
+    {
+        // Esc at the first yield of the drop: the child just removed stays
+        // gone, the others stay as they were, nothing is loaded anew.
+        YieldHook hook([&] {
+            if (++yields == 1)
+                w.f.Form_KeyDown(vbKeyEscape, 0);
+        });
+        w.f.TreeViewDirs->SetExpanded(node(w.f, big), false);
+    }
+    QCOMPARE(childTexts(node(w.f, big)), (QStringList{"c0", "c1", "c2", "c3", "c4"}));
+    QVERIFY(!node(w.f, big + "/c5"));
+    QVERIFY(!node(w.f, big + "/c5/g1"));
+    QCOMPARE(childTexts(node(w.f, big + "/c0")), QStringList{"g1"});
+    QVERIFY(!w.st.bGoOn);
+    QVERIFY(w.st.bNoTreeSave);
+    QVERIFY(w.f.TreeViewDirs->isEnabled());
+    QVERIFY(boxes_->calls.isEmpty());
+
+    // The next expansion brings the folder back whole.
+    w.f.TreeViewDirs->SetExpanded(node(w.f, big), true);
+    QCOMPARE(childTexts(node(w.f, big)).size(), 6);
+    QCOMPARE(childTexts(node(w.f, big + "/c5")), QStringList{"g1"});
 }
 
 void TestFolderTree::expandDeletedFolderKeepsChildren()
