@@ -96,7 +96,10 @@ void StoreTVinReg(frmLystrand &f)
                 const QString record = EncodeTreeRecord(
                     NodeRecord(parent != nullptr, DirTree::Key(parent), DirTree::Key(node),
                                node->text(0), DirTree::ImageKey(node), node->isExpanded()));
-                RegWrite(recordPath(i), record, 1);
+                // A store that refuses one record refuses the rest: one
+                // message, not one per folder.
+                if (!RegWrite(recordPath(i), record, 1))
+                    break;
                 platform::DoEvents();
             }
         });

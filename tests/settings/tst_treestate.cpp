@@ -128,6 +128,7 @@ private Q_SLOTS:
     void escDuringRestore();
     void killDuringSaveKeepsOldTree();
     void moreRecordsThan16Bits();
+    void unwritableStoreOneMessagePerStep();
 
 private:
     std::unique_ptr<regtest::FreshStore> store_;
@@ -427,6 +428,32 @@ void TestTreeState::moreRecordsThan16Bits()
     QCOMPARE(node(w.f, r + "d")->childCount(), kFolders);
     QCOMPARE(node(w.f, r + "d")->child(kFolders - 1)->text(0), QStringLiteral("32999"));
     QVERIFY(node(w.f, r + "d/32999"));
+}
+
+void TestTreeState::unwritableStoreOneMessagePerStep()
+{
+    for (int i = 0; i < 20; ++i)
+        mk(root_, QStringLiteral("d%1").arg(i));
+    Form w;
+    addDrives(w.f, {root_});
+    w.f.TreeViewDirs->SetExpanded(node(w.f, root_), true);
+    QCOMPARE(w.f.TreeViewDirs->NodeCount(), 21);
+    w.st.strCurDir = root_ + u'/';
+
+    // A file where the store's folder belongs: nothing can be created there,
+    // for root too.
+    reg::CloseStore();
+    QFile blocker(store_->configHome() + "/lystrand");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    StoreTVinReg(w.f);
+    // The three options, the last folder and the first record each fail once;
+    // the twenty other records are not tried.
+    const QStringList texts = boxes_->texts();
+    QCOMPARE(texts.count(QStringLiteral("Fehler: Fehler beim Erstellen eines Schlüssels")), 5);
+    QVERIFY(texts.size() <= 7);
+    QCOMPARE(w.f.TreeViewDirs->NodeCount(), 21);
 }
 
 int main(int argc, char **argv)
