@@ -278,8 +278,21 @@ void Scan::dir(int fd, std::size_t depth, dev_t dev)
             if (!haveStat)
                 return true; // gone since it was read
             isDir = S_ISDIR(s.st_mode);
+            if (S_ISLNK(s.st_mode))
+                type = DT_LNK;
         } else {
             isDir = type == DT_DIR;
+        }
+        if (type == DT_LNK) {
+            // A link shows as what it points to: a link to a folder is a
+            // folder row (never walked into), a link to a file has that file's
+            // size and time. A broken link keeps its own.
+            struct stat target;
+            if (fstatat(fd, name, &target, 0) == 0) {
+                s = target;
+                haveStat = true;
+                isDir = S_ISDIR(target.st_mode);
+            }
         }
         if (isDir ? !st.bShowDirs : !st.bShowFiles)
             return true;

@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         QTemporaryDir d;
         QDir(d.path()).mkpath("x/y");
-        makeFile(d.filePath("x/y/f"));
+        makeFile(d.filePath("x/y/f"), 5000);
         QVERIFY(QFile::link(d.filePath("x"), d.filePath("x/y/back")));      // loop
         QVERIFY(QFile::link(d.filePath("x/y/f"), d.filePath("x/tofile")));  // link to a file
         QVERIFY(QFile::link(d.filePath("gone"), d.filePath("x/dangling"))); // broken
@@ -190,10 +190,22 @@ private Q_SLOTS:
         st_.bShowDirs = true;
         st_.bShowFiles = true;
         FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
-        // Links are listed as entries of their own and never walked into.
+        // Links are listed as what they point to and never walked into.
+        const QStringList names = rowNames(st_.DBArr);
+        QCOMPARE(sorted(names),
+                 sorted(QStringList{"x/y/f", " x/y/back", " x/y", "x/tofile", "x/dangling", " x"}));
+        QVERIFY(st_.DBArr.IsFolderRow(names.indexOf(" x/y/back") + 1));
+        QCOMPARE(st_.DBArr.SizeCell(names.indexOf("x/tofile") + 1),
+                 st_.DBArr.SizeCell(names.indexOf("x/y/f") + 1));
+        QVERIFY(!st_.DBArr.IsFolderRow(names.indexOf("x/dangling") + 1));
+
+        // Files only: the link to a folder is left out like the folder itself.
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        st_.bShowDirs = false;
+        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
         QCOMPARE(sorted(rowNames(st_.DBArr)),
-                 sorted(QStringList{"x/y/f", "x/y/back", " x/y", "x/tofile", "x/dangling", " x"}));
-        QVERIFY(!st_.DBArr.IsFolderRow(rowNames(st_.DBArr).indexOf("x/y/back") + 1));
+                 sorted(QStringList{"x/y/f", "x/tofile", "x/dangling"}));
     }
 
     void unreadableFolderGivesNothing()
