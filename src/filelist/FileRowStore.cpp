@@ -227,9 +227,7 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
     const std::size_t off = std::size_t(first - 1);
     const std::size_t n = std::size_t(last - first + 1);
 
-    QCollator coll{QLocale()};
-    coll.setNumericMode(true); // file2 before file10
-    coll.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator coll = platform::NameCollator(); // file2 before file10
 
     // Folder paths decode once; each row then only decodes its leaf.
     std::vector<QString> folderText(folders_.size());

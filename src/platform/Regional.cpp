@@ -60,4 +60,17 @@ QString DateTimeText(qint64 secsSinceEpoch)
     return DateTimeText(QDateTime::fromSecsSinceEpoch(secsSinceEpoch));
 }
 
+QCollator NameCollator()
+{
+    QLocale loc;
+    // The C locale compares code points only and ignores numbers: take the
+    // neutral rules of English there.
+    if (loc.language() == QLocale::C)
+        loc = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator c(loc);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(true);
+    return c;
+}
+
 } // namespace platform

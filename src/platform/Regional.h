@@ -2,6 +2,7 @@
 
 // The user's regional formats, taken from QLocale::system().
 
+#include <QCollator>
 #include <QDateTime>
 #include <QString>
 
@@ -24,5 +25,9 @@ QString DateTimeText(qint64 secsSinceEpoch);
 
 // The locale's long time format without any time zone field.
 QString LongTimeFormat();
+
+// Compares names as people read them: case-insensitive, numbers by value
+// (file2 before file10), by the rules of the user's language.
+QCollator NameCollator();
 
 } // namespace platform

@@ -24,8 +24,6 @@ DirTree::DirTree(QWidget *parent) : QTreeWidget(parent)
     setUniformRowHeights(true);
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    collator_.setNumericMode(true);
     connect(this, &QTreeWidget::itemExpanded, this, [this] { ++notices_; });
     connect(this, &QTreeWidget::itemCollapsed, this, [this] { ++notices_; });
 }

@@ -8,6 +8,8 @@
 // independent of selection and focus, and reports expansions and collapses,
 // those made by the program included.
 
+#include "platform/Regional.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QIcon>
@@ -87,5 +89,5 @@ private:
     QString markKey_;
     quint64 nextSeq_ = 0;
     quint64 notices_ = 0;
-    QCollator collator_;
+    QCollator collator_ = platform::NameCollator();
 };

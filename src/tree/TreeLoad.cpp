@@ -5,6 +5,7 @@
 #include "platform/EventYield.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
+#include "platform/Regional.h"
 #include "tree/DirTree.h"
 #include "tree/DriveNodes.h"
 
@@ -69,9 +70,7 @@ QStringList listSubFolders(const QString &folder, bool firstOnly)
 // them in that order lets every insertion go to the end.
 void sortForTree(QStringList &names)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    const QCollator collator = platform::NameCollator();
     if (names.size() < 64) {
         std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
             const int c = collator.compare(a, b);

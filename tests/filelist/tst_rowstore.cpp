@@ -134,6 +134,9 @@ private Q_SLOTS:
             << 1 << 0 << QStringList{" B", " sub", "a.txt", "B.txt", "file2", "file10", "sub/x"};
         QTest::newRow("name desc")
             << 1 << 1 << QStringList{"sub/x", "file10", "file2", "B.txt", "a.txt", " sub", " B"};
+        // The C locale's own collation ignores numbers; names still sort by value there.
+        QTest::newRow("name asc, C locale")
+            << 1 << 0 << QStringList{" B", " sub", "a.txt", "B.txt", "file2", "file10", "sub/x"};
         QTest::newRow("date asc") << 2 << 0 << QStringList{"file10", " sub",  "a.txt", "B.txt",
                                                            "sub/x",  "file2", " B"};
         QTest::newRow("size asc: bytes, folders first")
@@ -158,7 +161,11 @@ private Q_SLOTS:
         add(st, out, "B.txt", 1, 300);
         add(st, out, "file2", 2048, 500);
         add(st, out, "B", std::nullopt, 600);
+        const QLocale before;
+        if (QByteArray(QTest::currentDataTag()).endsWith("C locale"))
+            QLocale::setDefault(QLocale::c());
         st.DBArr.Sort(1, st.DBArr.UpperBound(1), col, order, col == 1 ? 9 : col == 2 ? 4 : 11);
+        QLocale::setDefault(before);
         QCOMPARE(names(st.DBArr), expected);
     }
 
