@@ -1,5 +1,6 @@
 #include "app/ProgramState.h"
 #include "app/frmLystrand.h"
+#include "platform/TermSignals.h"
 #include "settings/RegistryApi.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
 
     ProgramState state;
     frmLystrand window(state);
+    platform::CloseOnTermSignals(&window);
     const int rc = window.Form_Initialize() ? app.exec() : 0;
     reg::CloseStore();
     return rc;

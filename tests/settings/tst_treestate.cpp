@@ -5,12 +5,14 @@
 #include "tree/TreeTestUtil.h"
 
 #include "app/Keyboard.h"
+#include "platform/TermSignals.h"
 #include "settings/SettingsLoad.h"
 #include "settings/TreeState.h"
 #include "settings/modRegistry.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -109,6 +111,30 @@ int saveChild(int argc, char **argv)
     return 0;
 }
 
+// In a child process: expands the drive, shows the window and waits for the
+// end of the session (a SIGTERM from the test).
+int termChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString root = QString::fromLocal8Bit(argv[2]);
+    Form w;
+    platform::SetMsgBoxHook([](const platform::MsgBoxCall &c) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(c.text));
+        std::_Exit(3);
+    });
+    platform::CloseOnTermSignals(&w.f);
+    LoadRegs(w.f);
+    addDrives(w.f, {root});
+    w.f.TreeViewDirs->SetExpanded(node(w.f, root), true);
+    w.st.strCurDir = root + u'/';
+    w.f.show();
+    QTimer::singleShot(0, [&] {
+        std::printf("ready %d\n", w.f.TreeViewDirs->NodeCount());
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
+
 } // namespace
 
 class TestTreeState : public QObject
@@ -129,6 +155,7 @@ private Q_SLOTS:
     void killDuringSaveKeepsOldTree();
     void moreRecordsThan16Bits();
     void unwritableStoreOneMessagePerStep();
+    void endOfSessionSaves();
 
 private:
     std::unique_ptr<regtest::FreshStore> store_;
@@ -456,10 +483,31 @@ void TestTreeState::unwritableStoreOneMessagePerStep()
     QCOMPARE(w.f.TreeViewDirs->NodeCount(), 21);
 }
 
+void TestTreeState::endOfSessionSaves()
+{
+    for (int i = 0; i < 5; ++i)
+        mk(root_, QStringLiteral("f%1/sub").arg(i));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--term-child"), root_});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 30000);
+    QCOMPARE(child.readLine().trimmed(), QByteArray("ready 11"));
+    child.terminate(); // SIGTERM, as at a logout or from `kill`
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, child.readAllStandardError().constData());
+    QCOMPARE(child.exitCode(), 0);
+
+    reg::CloseStore();
+    QCOMPARE(records().size(), 11);
+    QCOMPARE(stored(QString(), QStringLiteral("LastDir")), root_ + u'/');
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--save-child") == 0)
         return saveChild(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--term-child") == 0)
+        return termChild(argc, argv);
     QApplication app(argc, argv);
     TestTreeState tc;
     QTEST_SET_MAIN_SOURCE_PATH
