@@ -10,12 +10,18 @@
 #include <algorithm>
 
 namespace {
-QTextOption wrapOption()
+QTextOption wrapOption(Qt::Alignment align = Qt::AlignLeft)
 {
     // Names without blanks still wrap: at word boundaries where there are any, else anywhere.
-    QTextOption o;
+    QTextOption o(align);
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     return o;
+}
+
+// The size column stands to the right, as in the grid.
+Qt::Alignment columnAlignment(int col)
+{
+    return col == 2 ? Qt::AlignRight : Qt::AlignLeft;
 }
 } // namespace
 
@@ -154,14 +160,15 @@ void ListPrinter::Layout(QPagedPaintDevice *device)
 }
 
 void ListPrinter::drawText(QPainter &painter, const QRectF &box, const QString &text, int lines,
-                           const QFont &font)
+                           const QFont &font, Qt::Alignment align)
 {
     if (lines == 1 && &font == &font_) {
-        painter.drawText(QPointF(box.left(), box.top() + ascent_), text);
+        const qreal x = align & Qt::AlignRight ? box.right() - textWidth(text) : box.left();
+        painter.drawText(QPointF(x, box.top() + ascent_), text);
         return;
     }
     QTextLayout layout(text, font, device_);
-    layout.setTextOption(wrapOption());
+    layout.setTextOption(wrapOption(align));
     layout.beginLayout();
     qreal y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -185,7 +192,7 @@ void ListPrinter::PaintPage(QPainter &painter, int page)
     for (int c = 0; c < 3; ++c)
         drawText(painter,
                  QRectF(colX_[c] + pad_, y + padV_, colX_[c + 1] - colX_[c] - 2 * pad_, captionH_),
-                 src_.captions.value(c), 0, boldFont_);
+                 src_.captions.value(c), 0, boldFont_, columnAlignment(c));
     y += captionH_;
     painter.drawLine(QPointF(0, y), QPointF(pageW_, y));
 
@@ -196,12 +203,13 @@ void ListPrinter::PaintPage(QPainter &painter, int page)
                                 : rowLines_.size();
     for (std::size_t i = first; i < end; ++i) {
         const qreal h = rowHeight(i);
-        if (src_.alternating && i % 2 == 0)
+        // The first row white, the second yellow, ... as the grid draws them.
+        if (src_.alternating && i % 2 == 1)
             painter.fillRect(QRectF(0, y, pageW_, h), EvenRowColor());
         for (int c = 0; c < 3; ++c)
             drawText(painter,
                      QRectF(colX_[c] + pad_, y + padV_, colX_[c + 1] - colX_[c] - 2 * pad_, h),
-                     cellText(src_.rows[i], c), rowLines_[i], font_);
+                     cellText(src_.rows[i], c), rowLines_[i], font_, columnAlignment(c));
         y += h;
         if (src_.dividers)
             painter.drawLine(QPointF(0, y), QPointF(pageW_, y));

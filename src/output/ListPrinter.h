@@ -1,8 +1,8 @@
 #pragma once
 
 // Lays the list out on pages and paints them: the page header at the top
-// left, the column headers on every page, the rows in the grid's order and
-// style on white paper, long cells wrapped instead of cut, the columns
+// left, the column headers on every page, the rows in the grid's order,
+// style and alignment on white paper, long cells wrapped instead of cut, the columns
 // stretched to the page width, and "Page: N" centred at the bottom.
 
 #include <QColor>
@@ -55,7 +55,7 @@ private:
     qreal textWidth(const QString &text) const;
     int linesFor(const QString &text, qreal width, const QFont &font) const;
     void drawText(QPainter &painter, const QRectF &box, const QString &text, int lines,
-                  const QFont &font);
+                  const QFont &font, Qt::Alignment align = Qt::AlignLeft);
 
     PrintSource src_;
     QString header_;

@@ -48,6 +48,37 @@ PrintSource source(const FileRowStore &store, std::vector<qint64> rows)
     s.widths = {300, 150, 100};
     return s;
 }
+
+// Every word of page 1 with its box in points, as pdftotext -bbox reads it.
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+QList<Word> pageWords(const QString &pdf)
+{
+    const QString html = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                              QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<Word> out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.append(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
+Word findWord(const QList<Word> &words, const QString &text)
+{
+    for (const Word &w : words)
+        if (w.text == text)
+            return w;
+    return {};
+}
 } // namespace
 
 class TestGridPrint : public QObject
@@ -140,6 +171,53 @@ private Q_SLOTS:
                  QStringLiteral("Lystrand - ") + when + QStringLiteral(" [C:/Data/x]"));
         QCOMPARE(PrintPageHeader(QStringLiteral("C:\\Data\\x"), 1, now),
                  QStringLiteral("Lystrand - ") + when + QStringLiteral(" (selected Rows) "));
+    }
+
+    void rowsLookLikeTheGrid()
+    {
+        // Sizes stand to the right like in the grid; the first row is white and
+        // the second pale yellow, as the grid draws them.
+        FileRowStore store;
+        testfixture::fill(store, {{"", "first.txt", 5, kTime},
+                                  {"", "second.txt", qint64(2) << 30, kTime},
+                                  {"", "third.txt", 20480, kTime},
+                                  {"", "Folder", std::nullopt, kTime}});
+        const QString pdf = tmp_.filePath(QStringLiteral("look.pdf"));
+        QVERIFY(GridPrintToPdf(source(store, {1, 2, 3, 4}), kStatus.arg(4), 0, pdf));
+
+        const QList<Word> words = pageWords(pdf);
+        const QStringList sizes{platform::FormatStandard(5 / 1024.0),
+                                platform::FormatStandard(2 * 1024.0 * 1024.0),
+                                platform::FormatStandard(20.0), QStringLiteral("Directory"),
+                                QStringLiteral("size(KB)")};
+        const qreal right = findWord(words, sizes.first()).box.right();
+        QVERIFY(right > 0);
+        for (const QString &size : sizes) {
+            const Word w = findWord(words, size);
+            QVERIFY2(!w.text.isEmpty(), qPrintable(size));
+            QVERIFY2(qAbs(w.box.right() - right) < 1.0, qPrintable(size));
+        }
+        QVERIFY(findWord(words, sizes[1]).box.left() < findWord(words, sizes[0]).box.left() - 10);
+
+        // Page 1 at 72 dpi: one pixel per point. Sample the blank between the
+        // name and the date of each row.
+        const QString png = tmp_.filePath(QStringLiteral("look"));
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, png});
+        const QImage page(png + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        const qreal dateLeft =
+            findWord(words, platform::DateTimeText(kTime).section(u' ', 0, 0)).box.left();
+        auto background = [&](const QString &name) {
+            const Word w = findWord(words, name);
+            const int x = int((w.box.right() + dateLeft) / 2);
+            return page.pixelColor(x, int(w.box.center().y()));
+        };
+        QCOMPARE(background(QStringLiteral("first.txt")), QColor(Qt::white));
+        QCOMPARE(background(QStringLiteral("second.txt")), ListPrinter::EvenRowColor());
+        QCOMPARE(background(QStringLiteral("third.txt")), QColor(Qt::white));
     }
 
     void pageSetupHoldsForTheRun()
