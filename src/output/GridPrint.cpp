@@ -1,13 +1,17 @@
 #include "output/GridPrint.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Regional.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QToolBar>
 
 #include <algorithm>
@@ -33,6 +37,33 @@ bool printToPdf(ListPrinter &pages, const QString &pdfPath)
     pdf.setPageLayout(RunPrinter().pageLayout());
     pdf.setOutputFileName(pdfPath);
     return pages.Print(&pdf);
+}
+
+// Asks where to put a PDF copy of the pages (in the documents folder unless
+// the user goes elsewhere) and writes it; a file that cannot be written is
+// said, not passed over.
+void savePdfFromPreview(QWidget *parent, ListPrinter &pages)
+{
+    static QString lastFolder;
+    if (lastFolder.isEmpty()) {
+        lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir())
+            lastFolder = QDir::homePath();
+    }
+    QFileDialog dialog(parent, QStringLiteral("Save as PDF"), lastFolder,
+                       QStringLiteral("PDF (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("savePdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(QStringLiteral("Lystrand list.pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    lastFolder = QFileInfo(path).absolutePath();
+    if (!printToPdf(pages, path))
+        platform::MsgBox(QStringLiteral("The PDF file could not be written: ") +
+                             QDir::toNativeSeparators(path),
+                         platform::MsgIcon::Critical);
 }
 
 // Gives a widget a white background for a scope.
@@ -109,12 +140,8 @@ void GridPrint(QWidget *grid, const PrintSource &source, const QString &statusTe
     if (QToolBar *bar = preview.findChild<QToolBar *>()) {
         bar->addSeparator();
         QAction *savePdf = bar->addAction(QStringLiteral("Save as PDF…"));
-        QObject::connect(savePdf, &QAction::triggered, &preview, [&preview, &pages] {
-            const QString path = QFileDialog::getSaveFileName(
-                &preview, QStringLiteral("Save as PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
-            if (!path.isEmpty())
-                printToPdf(pages, path);
-        });
+        QObject::connect(savePdf, &QAction::triggered, &preview,
+                         [&preview, &pages] { savePdfFromPreview(&preview, pages); });
     }
     preview.exec();
 }

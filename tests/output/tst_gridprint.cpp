@@ -1,7 +1,9 @@
 #include "StoreFixture.h"
 #include "output/GridPrint.h"
 #include "platform/Regional.h"
+#include "support/TestSupport.h"
 
+#include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -218,6 +220,52 @@ private Q_SLOTS:
         QCOMPARE(background(QStringLiteral("first.txt")), QColor(Qt::white));
         QCOMPARE(background(QStringLiteral("second.txt")), ListPrinter::EvenRowColor());
         QCOMPARE(background(QStringLiteral("third.txt")), QColor(Qt::white));
+    }
+
+    void previewSavesPdf()
+    {
+        // The preview's PDF copy: the suffix added when left out, and a file
+        // that cannot be written said in a message.
+        const QString home = tmp_.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        testsupport::MsgBoxRecorder boxes;
+        QString startFolder, suggested;
+        auto saveTo = [&](const QString &answer) {
+            QTimer::singleShot(0, [&, answer] {
+                auto *preview =
+                    qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+                QVERIFY(preview);
+                QTimer::singleShot(0, [&, answer] {
+                    auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                    QVERIFY(dlg);
+                    startFolder = dlg->directory().absolutePath();
+                    suggested = dlg->selectedFiles().value(0);
+                    dlg->selectFile(answer);
+                    QMetaObject::invokeMethod(dlg, "accept");
+                    QTimer::singleShot(0, preview, &QDialog::reject);
+                });
+                for (QAction *a : preview->findChild<QToolBar *>()->actions())
+                    if (a->text() == QStringLiteral("Save as PDF…"))
+                        a->trigger();
+            });
+            GridPrint(nullptr, source(store_, {1, 2, 3}), kStatus.arg(3), false, 0);
+        };
+
+        saveTo(tmp_.filePath(QStringLiteral("copy")));
+        QCOMPARE(startFolder, QDir(home).absolutePath());
+        QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Lystrand list.pdf"));
+        QVERIFY(QFileInfo::exists(tmp_.filePath(QStringLiteral("copy.pdf"))));
+        QVERIFY(pageText(tmp_.filePath(QStringLiteral("copy.pdf")), 1)
+                    .contains(QStringLiteral("row1000.txt")));
+        QVERIFY(boxes.calls.isEmpty());
+
+        const QString blocked = tmp_.filePath(QStringLiteral("copy.pdf/inside.pdf"));
+        saveTo(blocked);
+        QCOMPARE(boxes.texts(), QStringList{"The PDF file could not be written: " + blocked});
+        QCOMPARE(boxes.calls.first().icon, platform::MsgIcon::Critical);
+        qputenv("HOME", savedHome);
     }
 
     void pageSetupHoldsForTheRun()
