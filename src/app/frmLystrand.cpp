@@ -56,11 +56,11 @@ QString describe(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
+QIcon themedIcon(const char *name, const char *fallback)
 {
     QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
     if (icon.isNull())
-        icon = QApplication::style()->standardIcon(fallback);
+        icon = QIcon(QStringLiteral(":/icons/tb-%1.svg").arg(QLatin1String(fallback)));
     return icon;
 }
 
@@ -73,7 +73,7 @@ QIcon styleIcon(bool twoColours, bool lines)
     QPainter p(&pm);
     for (int row = 0; row < 4; ++row) {
         const QRect r(1, 1 + row * 4, 14, 3);
-        p.fillRect(r, (twoColours && row % 2 == 0) ? QColor(254, 255, 193) : QColor(Qt::white));
+        p.fillRect(r, (twoColours && row % 2 == 1) ? QColor(254, 255, 193) : QColor(Qt::white));
         if (lines)
             p.fillRect(QRect(1, 4 + row * 4, 14, 1), Qt::black);
     }
@@ -252,33 +252,29 @@ void frmLystrand::buildToolbar1()
         const char *key;
         const char *tip;
         const char *icon;
-        QStyle::StandardPixmap fallback;
+        const char *fallback; // our own picture where the icon theme has none
         QList<QPair<const char *, const char *>> menu;
     };
     const QList<Button> buttons{
         {"Print",
          "Print file list",
          "document-print",
-         QStyle::SP_FileDialogDetailedView,
+         "print",
          {{"Print preview", "Print"},
           {"Print directly", "PrintD"},
           {"Page Setup", "PageS"},
           {"Print preview selected", "PrintS"},
           {"Print directly selected", "PrintDS"}}},
-        {"Copy", "Copy to clipboard", "edit-copy", QStyle::SP_FileDialogListView, {}},
+        {"Copy", "Copy to clipboard", "edit-copy", "copy", {}},
         {"File",
          "Save as File",
          "document-save",
-         QStyle::SP_DialogSaveButton,
+         "save",
          {{"Save to temp file", "File"}, {"Delete temp file", "DFile"}}},
-        {"Email", "Send as E-Mail", "mail-send", QStyle::SP_DialogYesButton, {}},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase, {}}, // placeholder gap
-        {"Options", "Options", "preferences-system", QStyle::SP_FileDialogContentsView, {}},
-        {"Info",
-         "Info",
-         "help-about",
-         QStyle::SP_MessageBoxInformation,
-         {{"Info", "Info"}, {"Help", "Help"}}},
+        {"Email", "Send as E-Mail", "mail-send", "mail", {}},
+        {nullptr, nullptr, nullptr, nullptr, {}}, // placeholder gap
+        {"Options", "Options", "preferences-system", "options", {}},
+        {"Info", "Info", "help-about", "info", {{"Info", "Info"}, {"Help", "Help"}}},
     };
     for (const Button &b : buttons) {
         if (!b.key) {
