@@ -1,5 +1,6 @@
 #include "filelist/FileRowStore.h"
 
+#include "filelist/AsciiCollation.h"
 #include "platform/Regional.h"
 
 #include <QCollator>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 void FileRowStore::Clear()
@@ -275,6 +277,8 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
         std::stable_sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
             return lessThan(a, b, coll.compare(names[a], names[b]));
         });
+    } else if (sortByNameFast(first, last, desc, coll)) {
+        return;
     } else {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
@@ -289,6 +293,143 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
     for (std::size_t i = 0; i < n; ++i)
         sorted[i] = base[perm[i]];
     std::copy(sorted.begin(), sorted.end(), rows_.begin() + std::ptrdiff_t(off));
+}
+
+namespace {
+// Made once per language: making it checks it against the collator.
+const AsciiCollation &asciiOrder(const QCollator &collator)
+{
+    static QString language;
+    static std::unique_ptr<AsciiCollation> order;
+    if (!order || language != collator.locale().name()) {
+        order = std::make_unique<AsciiCollation>(collator);
+        language = collator.locale().name();
+    }
+    return *order;
+}
+} // namespace
+
+bool FileRowStore::sortByNameFast(qint64 first, qint64 last, bool desc, const QCollator &coll)
+{
+    const AsciiCollation &ascii = asciiOrder(coll);
+    if (!ascii.Usable())
+        return false;
+    const std::size_t off = std::size_t(first - 1);
+    const std::size_t n = std::size_t(last - first + 1);
+    const Row *base = rows_.data() + off;
+    auto leafOf = [this](const Row &r) {
+        return QByteArrayView(leaves_.data() + r.leafOff, qsizetype(r.leafLen));
+    };
+
+    // Names the table orders; the others (not ASCII) go through the collator,
+    // pair by pair. Both give the collator's own answer, so they mix.
+    const std::size_t nf = folders_.size();
+    std::vector<char> folderAscii(nf);
+    std::vector<QString> folderText(nf);
+    for (std::size_t f = 0; f < nf; ++f) {
+        folderAscii[f] = AsciiCollation::Eligible(folders_[f]);
+        folderText[f] = QString::fromUtf8(folders_[f]);
+    }
+    std::vector<char> leafAscii(n);
+    for (std::size_t i = 0; i < n; ++i)
+        leafAscii[i] = AsciiCollation::Eligible(leafOf(base[i]));
+
+    // The folders in name order. The names below a folder follow it (its
+    // ordering text starts theirs), up to end[]; between rows of two folders
+    // where neither starts the other, the folders alone decide.
+    auto folderCompare = [&](std::uint32_t a, std::uint32_t b) {
+        if (folderAscii[a] && folderAscii[b])
+            return ascii.Compare(folders_[a], folders_[b]);
+        return coll.compare(folderText[a], folderText[b]);
+    };
+    // For a <= b: a's ordering text starts b's. U+FFFF orders after every
+    // character, so "a" + U+FFFF stays after b exactly when a starts b.
+    auto folderStarts = [&](std::uint32_t a, std::uint32_t b) {
+        if (folderAscii[a] && folderAscii[b])
+            return ascii.IsPrefix(folders_[a], folders_[b]);
+        return coll.compare(folderText[a] + QChar(0xFFFF), folderText[b]) > 0;
+    };
+    std::vector<std::uint32_t> byName(nf);
+    std::iota(byName.begin(), byName.end(), 0u);
+    std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = folderCompare(a, b);
+        return c != 0 ? c < 0 : folders_[a] < folders_[b];
+    });
+    std::vector<std::uint32_t> pos(nf), end(nf);
+    std::vector<std::uint32_t> open;
+    for (std::uint32_t i = 0; i < nf; ++i) {
+        pos[byName[i]] = i;
+        while (!open.empty() && !folderStarts(byName[open.back()], byName[i])) {
+            end[open.back()] = i - 1;
+            open.pop_back();
+        }
+        open.push_back(i);
+    }
+    for (const std::uint32_t i : open)
+        end[i] = std::uint32_t(nf - 1);
+
+    QString tx, ty;
+    auto collatorCompare = [&](const Row &x, const Row &y) {
+        tx = folderText[x.folder];
+        tx += QString::fromUtf8(leafOf(x));
+        ty = folderText[y.folder];
+        ty += QString::fromUtf8(leafOf(y));
+        return coll.compare(tx, ty);
+    };
+    // x's folder starts y's folder: the rest of y's path meets x's leaf.
+    auto underFolder = [&](const Row &x, const Row &y) {
+        const QByteArray &fx = folders_[x.folder];
+        const QByteArray &fy = folders_[y.folder];
+        if (fy.startsWith(fx))
+            return ascii.Compare(
+                AsciiCollation::Text{leafOf(x), {}},
+                AsciiCollation::Text{QByteArrayView(fy).sliced(fx.size()), leafOf(y)});
+        return ascii.Compare(AsciiCollation::Text{fx, leafOf(x)},
+                             AsciiCollation::Text{fy, leafOf(y)});
+    };
+    auto compareNames = [&](std::uint32_t a, std::uint32_t b) {
+        const Row &x = base[a], &y = base[b];
+        const bool leavesAscii = leafAscii[a] && leafAscii[b];
+        if (x.folder == y.folder) {
+            if (leavesAscii)
+                return ascii.Compare(leafOf(x), leafOf(y));
+            return coll.compare(QString::fromUtf8(leafOf(x)), QString::fromUtf8(leafOf(y)));
+        }
+        const std::uint32_t px = pos[x.folder], py = pos[y.folder];
+        const bool xStartsY = py > px && py <= end[px];
+        const bool yStartsX = px > py && px <= end[py];
+        if (!xStartsY && !yStartsX)
+            return px < py ? -1 : 1;
+        if (!leavesAscii || !folderAscii[x.folder] || !folderAscii[y.folder])
+            return collatorCompare(x, y);
+        return xStartsY ? underFolder(x, y) : -underFolder(y, x);
+    };
+    auto rank = [](const Row &r) { return r.size == kEmpty ? 2 : r.size == kFolder ? 0 : 1; };
+    auto rawLess = [&](const Row &x, const Row &y) {
+        const QByteArray &fx = folders_[x.folder];
+        const QByteArray &fy = folders_[y.folder];
+        if (fx != fy)
+            return fx < fy;
+        return leafOf(x) < leafOf(y);
+    };
+
+    std::vector<std::uint32_t> perm(n);
+    std::iota(perm.begin(), perm.end(), 0u);
+    std::sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Row &x = base[a], &y = base[b];
+        const int rx = rank(x), ry = rank(y);
+        if (rx != ry)
+            return desc ? rx > ry : rx < ry;
+        const int c = compareNames(a, b);
+        if (c == 0)
+            return desc ? rawLess(y, x) : rawLess(x, y);
+        return desc ? c > 0 : c < 0;
+    });
+    std::vector<Row> sorted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[i] = base[perm[i]];
+    std::copy(sorted.begin(), sorted.end(), rows_.begin() + std::ptrdiff_t(off));
+    return true;
 }
 
 bool DBArrHasRows(const FileRowStore &store)

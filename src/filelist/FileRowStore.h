@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCollator>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -90,6 +91,10 @@ private:
     void setRow(qint64 row, std::uint32_t folder, const char *leaf, qsizetype len, qint64 size,
                 qint64 mtime);
     void sortByName(qint64 first, qint64 last, bool descending);
+    // The name order without a collation key per row (ASCII names by a table,
+    // the others by the collator, folders compared once); false when the
+    // collator orders ASCII in a way the table cannot follow.
+    bool sortByNameFast(qint64 first, qint64 last, bool descending, const QCollator &collator);
 
     std::vector<Row> rows_;
     std::vector<char> leaves_;        // the leaf names, back to back
