@@ -154,6 +154,17 @@ int AsciiCollation::Compare(const Text &a, const Text &b) const
     }
 }
 
+int AsciiCollation::Compare(QByteArrayView a, QByteArrayView b) const
+{
+    // Equal leading bytes order alike on both sides: start where they part, or
+    // at the start of the number they part in.
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin();
+    while (i > 0 && isDigit(a[i - 1]))
+        --i;
+    return Compare(Text{a.sliced(i), {}}, Text{b.sliced(i), {}});
+}
+
 bool AsciiCollation::IsPrefix(QByteArrayView a, QByteArrayView b) const
 {
     const Text ta{a, {}}, tb{b, {}};

@@ -30,10 +30,7 @@ public:
     };
     // <0, 0 or >0, as the collator compares the same names.
     int Compare(const Text &a, const Text &b) const;
-    int Compare(QByteArrayView a, QByteArrayView b) const
-    {
-        return Compare(Text{a, {}}, Text{b, {}});
-    }
+    int Compare(QByteArrayView a, QByteArrayView b) const;
     // True when everything `a` holds for ordering starts `b` too ("a/" and "a/b/").
     bool IsPrefix(QByteArrayView a, QByteArrayView b) const;
 

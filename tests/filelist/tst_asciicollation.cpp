@@ -85,6 +85,22 @@ private Q_SLOTS:
                          sign(coll.compare(QString::fromLatin1(a), QString::fromLatin1(b))),
                      (a + " <> " + b).constData());
         }
+        // Names that part inside a number or after a long common start.
+        const QList<QPair<QByteArray, QByteArray>> pairs{{"file123b", "file124"},
+                                                         {"x0012", "x012"},
+                                                         {"x19", "x2"},
+                                                         {"ab10c", "ab9c"},
+                                                         {"a.1", "a.01"},
+                                                         {"report 2.txt", "report 10.txt"},
+                                                         {"same/prefix/a", "same/prefix/A"},
+                                                         {"v1.10.0", "v1.9.12"},
+                                                         {"007", "7"},
+                                                         {"a21", "a201"},
+                                                         {"a9x", "a10x"}};
+        for (const auto &[a, b] : pairs)
+            QVERIFY2(sign(ascii.Compare(a, b)) ==
+                         sign(coll.compare(QString::fromLatin1(a), QString::fromLatin1(b))),
+                     (a + " <> " + b).constData());
         // Split into two pieces after a "/", the name compares the same.
         for (const QByteArray &a : names) {
             const qsizetype cut = a.indexOf('/') + 1;
