@@ -201,7 +201,6 @@ void FileRowStore::Sort(qint64 first, qint64 last, int col, int order, int type)
     auto e = rows_.begin() + last;
     // Keys: unwritten rows last, folder rows before files (as their leading space
     // puts them in a name sort), then the column's value. Descending reverses all.
-    auto rank = [](const Row &r) { return r.size == kEmpty ? 2 : r.size == kFolder ? 0 : 1; };
     switch (col) {
     case 2:
         std::stable_sort(b, e, [&](const Row &x, const Row &y) {
@@ -212,7 +211,7 @@ void FileRowStore::Sort(qint64 first, qint64 last, int col, int order, int type)
     case 3:
         // By byte count, not by the text; "Directory" rows together before the files.
         std::stable_sort(b, e, [&](const Row &x, const Row &y) {
-            const int rx = rank(x), ry = rank(y);
+            const int rx = rowRank(x), ry = rowRank(y);
             if (rx != ry)
                 return desc ? rx > ry : rx < ry;
             return desc ? y.size < x.size : x.size < y.size;
@@ -236,19 +235,6 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
     for (std::size_t i = 0; i < folders_.size(); ++i)
         folderText[i] = QString::fromUtf8(folders_[i]);
 
-    auto rank = [](const Row &r) { return r.size == kEmpty ? 2 : r.size == kFolder ? 0 : 1; };
-    auto rawLess = [this](const Row &x, const Row &y) {
-        const QByteArray &fx = folders_[x.folder];
-        const QByteArray &fy = folders_[y.folder];
-        const int c = std::memcmp(fx.constData(), fy.constData(),
-                                  std::size_t(std::min(fx.size(), fy.size())));
-        if (c != 0 || fx.size() != fy.size())
-            return c != 0 ? c < 0 : fx.size() < fy.size();
-        const int d = std::memcmp(leaves_.data() + x.leafOff, leaves_.data() + y.leafOff,
-                                  std::min(x.leafLen, y.leafLen));
-        return d != 0 ? d < 0 : x.leafLen < y.leafLen;
-    };
-
     std::vector<std::uint32_t> perm(n);
     std::iota(perm.begin(), perm.end(), 0u);
     const Row *base = rows_.data() + off;
@@ -260,13 +246,7 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
         return text;
     };
     auto lessThan = [&](std::uint32_t a, std::uint32_t b, int c) {
-        const Row &x = base[a], &y = base[b];
-        const int rx = rank(x), ry = rank(y);
-        if (rx != ry)
-            return desc ? rx > ry : rx < ry;
-        if (c == 0)
-            return desc ? rawLess(y, x) : rawLess(x, y);
-        return desc ? c > 0 : c < 0;
+        return nameLess(base[a], base[b], c, desc);
     };
 
     if (n < 2000) {
@@ -277,9 +257,7 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
         std::stable_sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
             return lessThan(a, b, coll.compare(names[a], names[b]));
         });
-    } else if (sortByNameFast(first, last, desc, coll)) {
-        return;
-    } else {
+    } else if (!sortByNameFast(off, perm, desc, coll, folderText)) {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
         for (std::size_t i = 0; i < n; ++i)
@@ -293,6 +271,28 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
     for (std::size_t i = 0; i < n; ++i)
         sorted[i] = base[perm[i]];
     std::copy(sorted.begin(), sorted.end(), rows_.begin() + std::ptrdiff_t(off));
+}
+
+bool FileRowStore::nameLess(const Row &x, const Row &y, int nameOrder, bool desc) const
+{
+    // Unwritten rows last, folder rows first, then the names; rows the collator
+    // holds equal by their bytes, so the order never depends on the sort.
+    const int rx = rowRank(x), ry = rowRank(y);
+    if (rx != ry)
+        return desc ? rx > ry : rx < ry;
+    if (nameOrder != 0)
+        return desc ? nameOrder > 0 : nameOrder < 0;
+    const Row &a = desc ? y : x;
+    const Row &b = desc ? x : y;
+    const QByteArray &fa = folders_[a.folder];
+    const QByteArray &fb = folders_[b.folder];
+    const int c =
+        std::memcmp(fa.constData(), fb.constData(), std::size_t(std::min(fa.size(), fb.size())));
+    if (c != 0 || fa.size() != fb.size())
+        return c != 0 ? c < 0 : fa.size() < fb.size();
+    const int d = std::memcmp(leaves_.data() + a.leafOff, leaves_.data() + b.leafOff,
+                              std::min(a.leafLen, b.leafLen));
+    return d != 0 ? d < 0 : a.leafLen < b.leafLen;
 }
 
 namespace {
@@ -309,13 +309,13 @@ const AsciiCollation &asciiOrder(const QCollator &collator)
 }
 } // namespace
 
-bool FileRowStore::sortByNameFast(qint64 first, qint64 last, bool desc, const QCollator &coll)
+bool FileRowStore::sortByNameFast(std::size_t off, std::vector<std::uint32_t> &perm, bool desc,
+                                  const QCollator &coll, const std::vector<QString> &folderText)
 {
     const AsciiCollation &ascii = asciiOrder(coll);
     if (!ascii.Usable())
         return false;
-    const std::size_t off = std::size_t(first - 1);
-    const std::size_t n = std::size_t(last - first + 1);
+    const std::size_t n = perm.size();
     const Row *base = rows_.data() + off;
     auto leafOf = [this](const Row &r) {
         return QByteArrayView(leaves_.data() + r.leafOff, qsizetype(r.leafLen));
@@ -325,11 +325,8 @@ bool FileRowStore::sortByNameFast(qint64 first, qint64 last, bool desc, const QC
     // pair by pair. Both give the collator's own answer, so they mix.
     const std::size_t nf = folders_.size();
     std::vector<char> folderAscii(nf);
-    std::vector<QString> folderText(nf);
-    for (std::size_t f = 0; f < nf; ++f) {
+    for (std::size_t f = 0; f < nf; ++f)
         folderAscii[f] = AsciiCollation::Eligible(folders_[f]);
-        folderText[f] = QString::fromUtf8(folders_[f]);
-    }
     std::vector<char> leafAscii(n);
     for (std::size_t i = 0; i < n; ++i)
         leafAscii[i] = AsciiCollation::Eligible(leafOf(base[i]));
@@ -404,31 +401,11 @@ bool FileRowStore::sortByNameFast(qint64 first, qint64 last, bool desc, const QC
             return collatorCompare(x, y);
         return xStartsY ? underFolder(x, y) : -underFolder(y, x);
     };
-    auto rank = [](const Row &r) { return r.size == kEmpty ? 2 : r.size == kFolder ? 0 : 1; };
-    auto rawLess = [&](const Row &x, const Row &y) {
-        const QByteArray &fx = folders_[x.folder];
-        const QByteArray &fy = folders_[y.folder];
-        if (fx != fy)
-            return fx < fy;
-        return leafOf(x) < leafOf(y);
-    };
-
-    std::vector<std::uint32_t> perm(n);
-    std::iota(perm.begin(), perm.end(), 0u);
     std::sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Row &x = base[a], &y = base[b];
-        const int rx = rank(x), ry = rank(y);
-        if (rx != ry)
-            return desc ? rx > ry : rx < ry;
-        const int c = compareNames(a, b);
-        if (c == 0)
-            return desc ? rawLess(y, x) : rawLess(x, y);
-        return desc ? c > 0 : c < 0;
+        // Names are compared only between rows of one rank.
+        return nameLess(x, y, rowRank(x) == rowRank(y) ? compareNames(a, b) : 0, desc);
     });
-    std::vector<Row> sorted(n);
-    for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = base[perm[i]];
-    std::copy(sorted.begin(), sorted.end(), rows_.begin() + std::ptrdiff_t(off));
     return true;
 }
 

@@ -91,10 +91,18 @@ private:
     void setRow(qint64 row, std::uint32_t folder, const char *leaf, qsizetype len, qint64 size,
                 qint64 mtime);
     void sortByName(qint64 first, qint64 last, bool descending);
-    // The name order without a collation key per row (ASCII names by a table,
-    // the others by the collator, folders compared once); false when the
-    // collator orders ASCII in a way the table cannot follow.
-    bool sortByNameFast(qint64 first, qint64 last, bool descending, const QCollator &collator);
+    // Folder rows 0, file rows 1, rows not written yet 2.
+    static int rowRank(const Row &r) { return r.size == kEmpty ? 2 : r.size == kFolder ? 0 : 1; }
+    // Whether x goes before y in a name sort, given the collator's answer for
+    // their names (or 0); folder rows first, unwritten rows last, equal names
+    // by their bytes; descending reverses all.
+    bool nameLess(const Row &x, const Row &y, int nameOrder, bool desc) const;
+    // Orders perm (rows from off on) by name without a collation key per row
+    // (ASCII names by a table, the others by the collator, folders compared
+    // once); false, with perm untouched, when the collator orders ASCII in a
+    // way the table cannot follow.
+    bool sortByNameFast(std::size_t off, std::vector<std::uint32_t> &perm, bool desc,
+                        const QCollator &collator, const std::vector<QString> &folderText);
 
     std::vector<Row> rows_;
     std::vector<char> leaves_;        // the leaf names, back to back
