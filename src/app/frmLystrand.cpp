@@ -270,7 +270,7 @@ void frmLystrand::buildToolbar1()
          "Save as File",
          "document-save",
          "save",
-         {{"Save to temp file", "File"}, {"Delete temp file", "DFile"}}},
+         {{"Save to temp file", "File"}, {"Delete temp file", "DFile"}, {"Save as...", "SaveAs"}}},
         {"Email", "Send as E-Mail", "mail-send", "mail", {}},
         {nullptr, nullptr, nullptr, nullptr, {}}, // placeholder gap
         {"Options", "Options", "preferences-system", "options", {}},

@@ -4,22 +4,11 @@
 #include "app/frmLystrand.h"
 #include "filelist/FileGrid.h"
 #include "filelist/FileGridModel.h"
+#include "filelist/ListCore.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 
 #include <exception>
-
-int SortTypeOfColumn(int gridColumn)
-{
-    switch (gridColumn) {
-    case 0:
-        return 9;
-    case 1:
-        return 4;
-    default:
-        return 11;
-    }
-}
 
 void GridShowSort(frmLystrand &f, int sortCol, int sortOrder)
 {

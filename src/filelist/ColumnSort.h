@@ -8,6 +8,3 @@ void GridShowSort(frmLystrand &f, int sortCol, int sortOrder);
 // A click on a column header (0..2): sorts by that column, a second click on
 // the same column reverses the order.
 void FileGrid_HeadClick(frmLystrand &f, int column);
-
-// The comparison type of a grid column: 9 names, 4 dates, 11 sizes.
-int SortTypeOfColumn(int gridColumn);

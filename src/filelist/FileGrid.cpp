@@ -1,5 +1,6 @@
 #include "filelist/FileGrid.h"
 
+#include "filelist/ColumnFit.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileRowStore.h"
 #include "platform/Regional.h"
@@ -137,48 +138,8 @@ QList<qint64> FileGrid::SelectedRows() const
 int FileGrid::measureColumn(int column) const
 {
     const FileRowStore *store = model_->Store();
-    const QFontMetrics fm(font());
-    int widest = 0;
-    auto measure = [&](const QString &text) {
-        widest = std::max(widest, fm.horizontalAdvance(text));
-    };
     const qint64 n = model_->rowCount();
-    if (store && n > 0) {
-        constexpr int kSample = 64;
-        if (column == 0) {
-            // The longest names in bytes are the likely widest; measure only those.
-            using Entry = std::pair<qsizetype, qint64>;
-            std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> longest;
-            for (qint64 r = 1; r <= n; ++r) {
-                const qsizetype len = store->NameCellBytes(r);
-                if (longest.size() < std::size_t(kSample)) {
-                    longest.emplace(len, r);
-                } else if (len > longest.top().first) {
-                    longest.pop();
-                    longest.emplace(len, r);
-                }
-            }
-            for (; !longest.empty(); longest.pop())
-                measure(store->NameCell(longest.top().second));
-        } else if (column == 1) {
-            // Dates share one layout; spread samples catch longer month or day texts.
-            const qint64 step = std::max<qint64>(1, n / kSample);
-            for (qint64 r = 1; r <= n; r += step)
-                measure(model_->data(model_->index(int(r - 1), 1)).toString());
-        } else {
-            // The largest size has the most digits; "Directory" may be wider still.
-            qint64 maxRow = 1;
-            bool anyFolder = false;
-            for (qint64 r = 1; r <= n; ++r) {
-                if (store->SizeBytes(r) > store->SizeBytes(maxRow))
-                    maxRow = r;
-                anyFolder = anyFolder || store->IsFolderRow(r);
-            }
-            measure(platform::FormatStandard(double(store->SizeBytes(maxRow)) / 1024.0));
-            if (anyFolder)
-                measure(QStringLiteral("Directory"));
-        }
-    }
+    const int widest = store && n > 0 ? WidestCellWidth(*store, n, column, fontMetrics()) : 0;
     // Room for the cell's text margins, as the view's own size hint allows.
     const int margin =
         2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;

@@ -3,8 +3,7 @@
 #include "app/ProgramState.h"
 #include "app/frmLystrand.h"
 #include "filelist/FileGrid.h"
-#include "filelist/FolderScan.h"
-#include "filelist/ListSummary.h"
+#include "filelist/ListCore.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "tree/DirTree.h"
@@ -45,34 +44,26 @@ void FillFileGrid(frmLystrand &f, const QString &folder)
         return;
     try {
         SetBusy(f, true);
-        st.bNoTreeSave = false;
-        st.bGoOn = true;
-        st.dblTotalKB = 0;
-        st.bQuit = false;
+        BeginListing(st);
         SelectTreeNode(f, folder);
         platform::SetPointer(platform::Pointer::Busy);
-        st.DBArr.Clear();
-        st.DBArr.ReDim(1, 0, 1, 0);
+        ClearListing(st);
         // The grid reads the store in place: it must not see rows that are gone.
         f.FileGrid->Rebind();
         if (folder.isEmpty()) {
             SetBusy(f, false);
             return;
         }
-        if (st.bShowDirs || st.bShowFiles)
-            FillArrWFileNames(st, f, folder, f.txtPattern->text(), QString());
+        const QString pattern = f.txtPattern->text();
+        ScanListing(st, f, folder, pattern);
         if (st.bQuit) {
             // The window is going away: touch nothing more.
             st.bGoOn = false;
             return;
         }
-        const qint64 lo = st.DBArr.LowerBound(1);
-        const qint64 hi = st.DBArr.UpperBound(1);
-        if (lo < hi)
-            st.DBArr.Sort(lo, hi, st.iSortCol, st.iSortOrder, st.iSortType);
+        SortListing(st);
         f.FileGrid->Rebind();
-        st.strStatus =
-            ListSummary(folder, f.txtPattern->text(), st.bSubDirs, hi, st.dblTotalKB, !st.bGoOn);
+        st.strStatus = ListingSummary(st, folder, pattern);
         ShowStatus(st, f);
         GridAutoSize(f);
         platform::SetPointer(platform::Pointer::Default);

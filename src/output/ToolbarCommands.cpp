@@ -9,6 +9,7 @@
 #include "output/ClipboardAndFile.h"
 #include "output/GridPrint.h"
 #include "output/MailSession.h"
+#include "output/SaveAs.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 
@@ -74,6 +75,9 @@ void runCommand(frmLystrand &f, const QString &key)
     } else if (key == u"File") {
         if (DBArrHasRows(st.DBArr))
             SaveListFile(st, st.strCurDir, refresh);
+    } else if (key == u"SaveAs") {
+        if (DBArrHasRows(st.DBArr))
+            SaveListAs(&f, st, printSource(f, 0), f.StatusBarText());
     } else if (key == u"DFile") {
         DeleteListFile(st, st.strCurDir, refresh);
     } else if (key == u"Copy") {

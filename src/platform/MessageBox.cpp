@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -36,6 +38,11 @@ void MsgBox(const QString &text, MsgIcon icon, const QString &title)
     const MsgBoxCall call{text, icon, title.isEmpty() ? QStringLiteral("Lystrand") : title};
     if (hook()) {
         hook()(call);
+        return;
+    }
+    // Without a window (the command-line lister) the message goes to stderr.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        std::fputs((call.text + u'\n').toUtf8().constData(), stderr);
         return;
     }
     QMessageBox box(parentWidget());

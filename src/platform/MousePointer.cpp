@@ -24,7 +24,8 @@ Qt::CursorShape shapeOf(Pointer p)
 
 void SetPointer(Pointer p)
 {
-    if (p == g_pointer)
+    // Work done without a window (the command-line lister) has no pointer to change.
+    if (p == g_pointer || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     // Qt keeps a stack of override cursors; the program wants one setting, so
     // at most one override is ever on the stack.

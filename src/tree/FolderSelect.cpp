@@ -47,6 +47,48 @@ void TreeViewDirs_NodeClick(frmLystrand &f, QTreeWidgetItem *node)
     }
 }
 
+void ShowFolder(frmLystrand &f, const QString &path)
+{
+    try {
+        DirTree &tree = *f.TreeViewDirs;
+        const QString key = path.endsWith(u'/') ? path : path + u'/';
+        // The drive whose root starts the path with the most characters.
+        QString at;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+            const QString k = DirTree::Key(tree.topLevelItem(i));
+            if (key.startsWith(k) && k.size() > at.size())
+                at = k;
+        }
+        QTreeWidgetItem *node = at.isEmpty() ? nullptr : tree.Node(at);
+        while (node && at != key) {
+            const QString next = key.left(key.indexOf(u'/', at.size()) + 1);
+            // Expanding loads the node's children; an expanded node whose
+            // children were loaded earlier is loaded afresh once.
+            if (!node->isExpanded()) {
+                tree.SetExpanded(node, true);
+            } else if (!tree.Contains(next)) {
+                tree.SetExpanded(node, false);
+                if (QTreeWidgetItem *again = tree.Node(at))
+                    tree.SetExpanded(again, true);
+            }
+            if (f.Closed() || !f.st.bGoOn)
+                return; // closed or stopped with Esc while loading
+            at = next;
+            node = tree.Node(at);
+        }
+        if (node) {
+            tree.scrollToItem(node);
+            TreeViewDirs_NodeClick(f, node);
+            return;
+        }
+        f.st.strCurDir = key;
+        DeactSubDirs(f);
+        FillFileGrid(f, f.st.strCurDir);
+    } catch (const std::exception &e) {
+        platform::MsgBox(QStringLiteral("frmLystrand.ShowFolder : ") + QString::fromUtf8(e.what()));
+    }
+}
+
 void DeactSubDirs(frmLystrand &f)
 {
     try {

@@ -1,0 +1,14 @@
+#pragma once
+
+// A path given on the command line, as the program's exact text form.
+
+#include <QString>
+
+namespace platform {
+
+// The argument's bytes made absolute (against the working folder) with "."
+// and ".." taken out and no trailing "/" (except the root "/"). Bytes that
+// are not UTF-8 are kept (see FileNames.h).
+QString AbsolutePathArgument(const char *arg);
+
+} // namespace platform
