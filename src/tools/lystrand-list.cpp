@@ -229,9 +229,23 @@ extern "C" void onStopSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-void watchStopSignals(ProgramState &st)
+// Caught from the start, so that an early Ctrl+C also ends the run cleanly.
+void catchStopSignals()
 {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return; // without the pipe the signals keep their default effect
+    struct sigaction sa = {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
+// The event loop passes of the listing take the signal to bGoOn.
+void watchStopSignals(ProgramState &st)
+{
+    if (g_signalPipe[0] < 0)
         return;
     auto *notifier =
         new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -241,12 +255,6 @@ void watchStopSignals(ProgramState &st)
         }
         st.bGoOn = false;
     });
-    struct sigaction sa = {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(sig, &sa, nullptr);
 }
 
 // The scan's progress: a line on stderr when it is a terminal and the
@@ -258,8 +266,11 @@ public:
     void SetCaption(const QString &) override {}
     void SetStatusBarText(const QString &text) override
     {
-        if (!tty_ || clock_.elapsed() < 1000)
+        // A terminal line a few times a second is plenty.
+        const qint64 now = clock_.elapsed();
+        if (!tty_ || now < 1000 || now - lastShown_ < 100)
             return;
+        lastShown_ = now;
         const QString rows = text.section(u' ', 0, 0);
         err(QStringLiteral("\r\033[Klystrand-list: %1 rows so far (Ctrl+C stops)").arg(rows));
         shown_ = true;
@@ -274,6 +285,7 @@ public:
 private:
     bool tty_;
     bool shown_ = false;
+    qint64 lastShown_ = -1000;
     QElapsedTimer clock_;
 };
 
@@ -303,6 +315,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
 
+    catchStopSignals();
     Options o;
     if (const auto rc = parse(argc, argv, o))
         return *rc;
@@ -348,7 +361,7 @@ int main(int argc, char **argv)
     watchStopSignals(st);
 
     Progress progress;
-    const QString summary = MakeListing(st, progress, folder, o.pattern);
+    const QString summary = g_stopped ? QString() : MakeListing(st, progress, folder, o.pattern);
     progress.Clear();
     if (g_stopped) {
         err(QStringLiteral("lystrand-list: stopped\n"));

@@ -118,8 +118,10 @@ int pdfPages(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// The window with a list made as the user makes it: options, pattern, then
-// header clicks up to the sort state.
+// The window with a list made as the user makes it: the sort chosen by
+// header clicks on a listed folder, then the options and pattern set and the
+// folder listed again (F5). Rows that tie in the sort column keep the scan's
+// order, in the window as in the tool.
 struct Window
 {
     ProgramState st;
@@ -127,16 +129,19 @@ struct Window
     Window(const QString &folder, const QString &pattern, bool subDirs, bool dirs, bool files,
            int sortCol, bool desc)
     {
-        st.bShowDirs = dirs;
-        st.bShowFiles = files;
-        st.bSubDirs = subDirs;
-        f.txtPattern->setText(pattern);
+        st.bShowDirs = true;
+        st.bShowFiles = true;
         st.strCurDir = folder;
         FillFileGrid(f, folder);
         if (sortCol != 1)
             FileGrid_HeadClick(f, sortCol - 1);
         if (desc)
             FileGrid_HeadClick(f, sortCol - 1);
+        st.bShowDirs = dirs;
+        st.bShowFiles = files;
+        st.bSubDirs = subDirs;
+        f.txtPattern->setText(pattern);
+        FillFileGrid(f, folder);
     }
     QAction *fileMenu(const char *key) { return f.MenuAction(QStringLiteral("File"), key); }
 
@@ -152,7 +157,7 @@ struct Window
             dialog->selectNameFilter(SaveAsFilters().at(filter));
             dialog->selectFile(path);
             answered = true;
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
         fileMenu("SaveAs")->trigger();
         QVERIFY(answered);
@@ -212,6 +217,11 @@ private Q_SLOTS:
         makeDir(r + "empty", kTime + 11 * 86400);
     }
     void cleanup() { reg::CloseStore(); }
+    void cleanupTestCase()
+    {
+        // Names that are not UTF-8 are removed by their bytes.
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), tmp_.path()});
+    }
 
     void fileMenuEntries()
     {
@@ -292,18 +302,27 @@ private Q_SLOTS:
     {
         // One exact line per format in a known locale and zone.
         const QStringList de{QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("TZ=UTC")};
+        // The short date's year may be widened to four digits.
+        const auto matches = [](const QByteArray &out, const char *pattern) {
+            return QRegularExpression(QString::fromLatin1(pattern))
+                .match(QString::fromUtf8(out))
+                .hasMatch();
+        };
         const Run list = tool({QStringLiteral("-p"), QStringLiteral("b1*"), root_}, de);
-        QCOMPARE(list.out, QByteArray("b10.txt;09.09.2003 14:35:12;1,25\r\n"));
+        QVERIFY2(matches(list.out, "^b10\\.txt;09\\.09\\.(20)?03 14:35:12;1,25\r\n$"),
+                 list.out.constData());
         const Run tsv = tool({QStringLiteral("-p"), QStringLiteral("b1*"), QStringLiteral("-f"),
                               QStringLiteral("tsv"), QStringLiteral("-v"), root_},
                              de);
-        QCOMPARE(tsv.out, QByteArray("b10.txt\t09.09.2003 14:35:12\t1,25\r\n"));
+        QVERIFY2(matches(tsv.out, "^b10\\.txt\t09\\.09\\.(20)?03 14:35:12\t1,25\r\n$"),
+                 tsv.out.constData());
         QCOMPARE(tsv.err, root_ + QStringLiteral("b1* (1 Row/1,3 KB)\n"));
         const Run folders =
             tool({QStringLiteral("--dirs"), QStringLiteral("-p"), QStringLiteral("e*"),
                   QStringLiteral("-f"), QStringLiteral("list"), root_},
                  de);
-        QCOMPARE(folders.out, QByteArray(" empty;20.09.2003 14:35:12;Directory\r\n"));
+        QVERIFY2(matches(folders.out, "^ empty;20\\.09\\.(20)?03 14:35:12;Directory\r\n$"),
+                 folders.out.constData());
     }
 
     void csvRoundTripsThroughPython()
@@ -368,7 +387,7 @@ private Q_SLOTS:
         makeDir(r, kTime);
         makeFile(r + "/a<b>&c.txt", 1, kTime);
         makeFile(r + "/'quoted\".txt", 2, kTime);
-        makeFile(r + "/<script>alert(1)</script>", 3, kTime);
+        makeFile(r + "/<script>alert(1)<\\script>", 3, kTime);
         makeFile(r + "/bad\xff.txt", 4, kTime);
         for (int i = 0; i < 40; ++i)
             makeFile(r + "/file" + QByteArray::number(i) + ".txt", i * 1000, kTime + i);
@@ -414,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(names.size(), 44);
         QVERIFY(names.contains(QStringLiteral("a<b>&c.txt")));
         QVERIFY(names.contains(QStringLiteral("'quoted\".txt")));
-        QVERIFY(names.contains(QStringLiteral("<script>alert(1)</script>")));
+        QVERIFY(names.contains(QStringLiteral("<script>alert(1)<\\script>")));
         QVERIFY(names.contains(QStringLiteral("bad\uFFFD.txt")));
         // Sorted by size: the smallest first.
         QCOMPARE(names.first(), QStringLiteral("file0.txt"));
@@ -587,8 +606,18 @@ private Q_SLOTS:
         p.start(qEnvironmentVariable("LYSTRAND_TEST_BINARY_DIR") + QStringLiteral("/lystrand-list"),
                 {QStringLiteral("-r"), QStringLiteral("-o"), out, QFile::decodeName(r)});
         QVERIFY(p.waitForStarted());
-        // Signalled as soon as it has started; a run that finished first cannot show the stop.
-        QTest::qWait(50);
+        // Signalled as soon as it catches the signal; a run that finished
+        // first cannot show the stop.
+        const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+        const auto catchesInterrupt = [&status] {
+            const QByteArray text = readFile(status);
+            const qsizetype at = text.indexOf("SigCgt:");
+            if (at < 0)
+                return false;
+            const QByteArray mask = text.mid(at + 7).trimmed().split('\n').first();
+            return (mask.toULongLong(nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(catchesInterrupt(), 30000);
         ::kill(pid_t(p.processId()), SIGINT);
         QVERIFY(p.waitForFinished(60000));
         if (p.exitCode() == 0)
