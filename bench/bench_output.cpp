@@ -104,7 +104,6 @@ int main(int argc, char **argv)
         src.rows.push_back(r);
     src.captions = {QStringLiteral("file name"), QStringLiteral("last modified"),
                     QStringLiteral("size(KB)")};
-    src.widths = {300, 150, 100};
     double firstPageS = -1;
     t.restart();
     QTimer::singleShot(0, &app, [&] {

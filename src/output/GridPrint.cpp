@@ -97,8 +97,15 @@ private:
 QPrinter &RunPrinter()
 {
     static std::unique_ptr<QPrinter> printer;
-    if (!printer)
+    if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Qt's default border is a few millimetres: text then runs into the
+        // part of the sheet that most printers cannot reach (3-6 mm) and
+        // crowds the edge. 12 mm on every side clears any such border and
+        // still leaves nine tenths of an A4 or Letter page to the list.
+        // The page setup dialog changes it for the rest of the run.
+        printer->setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    }
     return *printer;
 }
 

@@ -77,6 +77,19 @@ int ListPrinter::cellLines(qint64 row, int col, qreal width)
     return linesFor(QString::fromUtf8(bytes), width, font_);
 }
 
+qreal ListPrinter::cellWidth(qint64 row, int col)
+{
+    const QByteArray &bytes = cellBytes(row, col);
+    qreal w = 0;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 128)
+            return fm_.horizontalAdvance(QString::fromUtf8(bytes));
+        w += asciiAdvance_[u];
+    }
+    return w;
+}
+
 qreal ListPrinter::textWidth(const QString &text) const
 {
     qreal w = 0;
@@ -119,14 +132,34 @@ void ListPrinter::Layout(QPagedPaintDevice *device)
     for (int c = 32; c < 128; ++c)
         asciiAdvance_[c] = fm_.horizontalAdvance(QChar(c));
 
-    qreal total = 0;
+    // Dates, sizes and the column headers never wrap: the date and size
+    // columns take their widest cell, the name column the rest of the page.
+    // A hair of slack keeps a cell that fits exactly from wrapping through
+    // rounding.
+    const qreal slack = fm_.averageCharWidth() * 0.25;
+    qreal widest[3] = {};
     for (int c = 0; c < 3; ++c)
-        total += std::max(0, src_.widths.value(c));
-    colX_[0] = 0;
-    for (int c = 0; c < 3; ++c) {
-        const qreal share = total > 0 ? std::max(0, src_.widths.value(c)) / total : 1.0 / 3;
-        colX_[c + 1] = colX_[c] + share * pageW_;
+        widest[c] = boldFm.horizontalAdvance(src_.captions.value(c)) + slack;
+    for (const qint64 row : src_.rows) {
+        for (int c = 1; c < 3; ++c)
+            widest[c] = std::max(widest[c], cellWidth(row, c) + slack);
     }
+    qreal colW[3] = {0, widest[1] + 2 * pad_, widest[2] + 2 * pad_};
+    colW[0] = pageW_ - colW[1] - colW[2];
+    // On a page too narrow for that, the name keeps a quarter of the width
+    // (at least its header) and the other two share the rest; they wrap then.
+    const qreal nameMin = std::min(pageW_, std::max(pageW_ / 4, widest[0] + 2 * pad_));
+    const bool squeezed = colW[0] < nameMin;
+    if (squeezed) {
+        const qreal rest = pageW_ - nameMin;
+        const qreal share = rest / (colW[1] + colW[2]);
+        colW[1] *= share;
+        colW[2] *= share;
+        colW[0] = nameMin;
+    }
+    colX_[0] = 0;
+    for (int c = 0; c < 3; ++c)
+        colX_[c + 1] = colX_[c] + colW[c];
     colX_[3] = pageW_;
 
     headerH_ = linesFor(header_, pageW_, boldFont_) * boldFm.lineSpacing() + lineH_ * 0.5;
@@ -138,10 +171,12 @@ void ListPrinter::Layout(QPagedPaintDevice *device)
     captionH_ = captionLines * boldFm.lineSpacing() + 2 * padV_;
     footerH_ = lineH_ * 1.5;
 
+    // Only names wrap (and, on a squeezed page, the others too).
+    const int wrapping = squeezed ? 3 : 1;
     rowLines_.assign(src_.rows.size(), 1);
     for (std::size_t i = 0; i < src_.rows.size(); ++i) {
         int lines = 1;
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < wrapping; ++c)
             lines = std::max(lines, cellLines(src_.rows[i], c, colX_[c + 1] - colX_[c] - 2 * pad_));
         rowLines_[i] = std::uint16_t(lines);
     }

@@ -2,8 +2,10 @@
 
 // Lays the list out on pages and paints them: the page header at the top
 // left, the column headers on every page, the rows in the grid's order,
-// style and alignment on white paper, long cells wrapped instead of cut, the columns
-// stretched to the page width, and "Page: N" centred at the bottom.
+// style and alignment on white paper, and "Page: N" centred at the bottom.
+// Dates, sizes and headers stay on one line (their columns as wide as their
+// widest cell); the name column takes the rest of the width and long names
+// wrap, the row growing with them.
 
 #include <QColor>
 #include <QFont>
@@ -27,7 +29,6 @@ struct PrintSource
     const FileRowStore *store = nullptr;
     std::vector<qint64> rows; // store rows, in the grid's order
     QStringList captions;     // headers of the grid's columns 0..2 (store columns 1..3)
-    QList<int> widths;        // the columns' widths on screen; only their proportions count
     bool alternating = true;  // rows alternately pale yellow and white
     bool dividers = false;    // a black line between rows
 };
@@ -51,6 +52,7 @@ private:
     const QByteArray &cellBytes(qint64 row, int col);
     QString cellText(qint64 row, int col) { return QString::fromUtf8(cellBytes(row, col)); }
     int cellLines(qint64 row, int col, qreal width);
+    qreal cellWidth(qint64 row, int col);
     qreal rowHeight(std::size_t i) const { return rowLines_[i] * lineH_ + 2 * padV_; }
     qreal textWidth(const QString &text) const;
     int linesFor(const QString &text, qreal width, const QFont &font) const;

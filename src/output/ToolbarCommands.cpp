@@ -40,10 +40,8 @@ PrintSource printSource(frmLystrand &f, int selection)
         const QList<qint64> selected = f.FileGrid->SelectedRows();
         src.rows.assign(selected.cbegin(), selected.cend());
     }
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 3; ++c)
         src.captions << f.FileGrid->GridModel()->HeaderCaption(c);
-        src.widths << f.FileGrid->columnWidth(c);
-    }
     src.alternating = f.FileGrid->AlternatingRowStyle();
     src.dividers = f.FileGrid->RowDividerStyle() != 0;
     return src;

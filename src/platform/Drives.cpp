@@ -1,8 +1,13 @@
 #include "platform/Drives.h"
 
+#include "platform/FileNames.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
+
+#include <gio/gunixmounts.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace platform {
 
@@ -40,46 +45,36 @@ const QSet<QString> &pseudoFs()
     return s;
 }
 
-// mountinfo escapes blanks and a few other bytes as \ooo.
-QString unescape(const QByteArray &field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int v = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok && v >= 0 && v < 256) {
-                out.append(char(v));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return QString::fromUtf8(out);
-}
-
 bool isBelow(const QString &path, const QString &dir)
 {
     return path == dir || path.startsWith(dir + u'/');
 }
 
-bool sysRemovable(unsigned major, unsigned minor)
+bool sysRemovable(const QByteArray &devicePath)
 {
-    // /sys/dev/block/M:m is the partition or the disk; a partition's disk is its parent.
-    const QString base = QStringLiteral("/sys/dev/block/%1:%2").arg(major).arg(minor);
-    for (const QString &rel : {QStringLiteral("/removable"), QStringLiteral("/../removable")}) {
-        QFile f(base + rel);
+    // The block device's numbers lead to its sysfs entry; a partition's disk is its parent.
+    struct stat sb;
+    if (devicePath.isEmpty() || stat(devicePath.constData(), &sb) != 0 || !S_ISBLK(sb.st_mode))
+        return false;
+    const QByteArray base = "/sys/dev/block/" + QByteArray::number(major(sb.st_rdev)) + ':' +
+                            QByteArray::number(minor(sb.st_rdev));
+    for (const char *rel : {"/removable", "/../removable"}) {
+        QFile f(QString::fromLatin1(base + rel));
         if (f.open(QIODevice::ReadOnly))
             return f.readAll().trimmed() == "1";
     }
     return false;
 }
 
-bool sysIsDirectory(const QString &path)
+bool sysIsDirectory(const QByteArray &mountPath)
 {
-    return QFileInfo(path).isDir();
+    struct stat sb;
+    return stat(mountPath.constData(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+QByteArray bytesOf(const char *text)
+{
+    return text ? QByteArray(text) : QByteArray();
 }
 
 } // namespace
@@ -103,19 +98,13 @@ int DriveTypeOfFs(const QString &fsType)
     return 2;
 }
 
-QList<DriveInfo> ParseMountInfo(const QByteArray &mountinfo, const MountProbe &probe)
+QList<DriveInfo> DrivesFromMounts(const QList<MountEntry> &mounts, const MountProbe &probe)
 {
     QList<DriveInfo> drives;
-    const QList<QByteArray> lines = mountinfo.split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> f = line.split(' ');
-        const qsizetype sep = f.indexOf("-");
-        if (f.size() < 7 || sep < 6 || sep + 2 >= f.size())
-            continue;
-        const QString mountPoint = unescape(f[4]);
-        const QString fsType = QString::fromUtf8(f[sep + 1]);
-        const QString source = unescape(f[sep + 2]);
-        if (pseudoFs().contains(fsType))
+    for (const MountEntry &m : mounts) {
+        const QString mountPoint = DecodeFileName(m.mountPath);
+        const QString fsType = QString::fromUtf8(m.fsType);
+        if (mountPoint.isEmpty() || !mountPoint.startsWith(u'/') || pseudoFs().contains(fsType))
             continue;
         // System-internal places; removable media that desktops mount below
         // /run/media stay drives.
@@ -130,19 +119,17 @@ QList<DriveInfo> ParseMountInfo(const QByteArray &mountinfo, const MountProbe &p
             continue;
         if (fsType == u"overlay" && mountPoint != u"/")
             continue;
-        if (probe.isDirectory && !probe.isDirectory(mountPoint))
-            continue;
 
         DriveInfo d;
         d.rootPath = mountPoint;
         d.fsType = fsType;
-        d.source = source;
+        d.source = DecodeFileName(m.devicePath);
         d.typeCode = DriveTypeOfFs(fsType);
-        if (d.typeCode == 2 && probe.isRemovable) {
-            const QList<QByteArray> mm = f[2].split(':');
-            if (mm.size() == 2 && probe.isRemovable(mm[0].toUInt(), mm[1].toUInt()))
-                d.typeCode = 1;
-        }
+        // Shares are mounted on folders; asking a slow server is not worth it.
+        if (d.typeCode != 3 && probe.isDirectory && !probe.isDirectory(m.mountPath))
+            continue;
+        if (d.typeCode == 2 && probe.isRemovable && probe.isRemovable(m.devicePath))
+            d.typeCode = 1;
         // A later mount on the same place hides the earlier one.
         for (qsizetype i = 0; i < drives.size(); ++i) {
             if (drives[i].rootPath == mountPoint) {
@@ -162,20 +149,52 @@ QList<DriveInfo> ParseMountInfo(const QByteArray &mountinfo, const MountProbe &p
     return drives;
 }
 
+QList<MountEntry> ReadMountTable()
+{
+    QList<MountEntry> table;
+    GList *mounts = g_unix_mounts_get(nullptr);
+    for (GList *l = mounts; l; l = l->next) {
+        auto *entry = static_cast<GUnixMountEntry *>(l->data);
+        table.append(MountEntry{bytesOf(g_unix_mount_get_mount_path(entry)),
+                                bytesOf(g_unix_mount_get_fs_type(entry)),
+                                bytesOf(g_unix_mount_get_device_path(entry))});
+    }
+    g_list_free_full(mounts, reinterpret_cast<GDestroyNotify>(g_unix_mount_free));
+    return table;
+}
+
 QList<DriveInfo> GetDrives()
 {
-    QFile f(QStringLiteral("/proc/self/mountinfo"));
-    QByteArray text;
-    if (f.open(QIODevice::ReadOnly))
-        text = f.readAll();
-    QList<DriveInfo> drives = ParseMountInfo(text, MountProbe{&sysRemovable, &sysIsDirectory});
-    if (drives.isEmpty()) {
+    QList<DriveInfo> drives =
+        DrivesFromMounts(ReadMountTable(), MountProbe{&sysRemovable, &sysIsDirectory});
+    if (drives.isEmpty() || drives.first().rootPath != u"/") {
         DriveInfo root;
         root.rootPath = QStringLiteral("/");
         root.typeCode = 2;
-        drives.append(root);
+        drives.prepend(root);
     }
     return drives;
+}
+
+namespace {
+void onMountsChanged(GUnixMountMonitor *, gpointer self)
+{
+    Q_EMIT static_cast<MountMonitor *>(self)->MountsChanged();
+}
+} // namespace
+
+MountMonitor::MountMonitor(QObject *parent) : QObject(parent)
+{
+    GUnixMountMonitor *monitor = g_unix_mount_monitor_get();
+    monitor_ = monitor;
+    handler_ = g_signal_connect(monitor, "mounts-changed", G_CALLBACK(&onMountsChanged), this);
+}
+
+MountMonitor::~MountMonitor()
+{
+    auto *monitor = static_cast<GUnixMountMonitor *>(monitor_);
+    g_signal_handler_disconnect(monitor, handler_);
+    g_object_unref(monitor);
 }
 
 } // namespace platform

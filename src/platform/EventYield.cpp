@@ -27,7 +27,22 @@ Clock &clock()
     static Clock c;
     return c;
 }
+
+int yieldDepth = 0;
+
+struct YieldScope
+{
+    YieldScope() { ++yieldDepth; }
+    ~YieldScope() { --yieldDepth; }
+    YieldScope(const YieldScope &) = delete;
+    YieldScope &operator=(const YieldScope &) = delete;
+};
 } // namespace
+
+bool InsideYield()
+{
+    return yieldDepth > 0;
+}
 
 void SetYieldHook(YieldHook h)
 {
@@ -38,6 +53,7 @@ void DoEvents(bool force)
 {
     Clock &c = clock();
     ++c.stats.calls;
+    const YieldScope inside;
     if (hook())
         hook()();
     const qint64 now = c.timer.nsecsElapsed();

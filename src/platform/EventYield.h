@@ -14,6 +14,11 @@ void DoEvents(bool force = false);
 // refreshes what it shows (a progress count) only then, not per item.
 bool YieldDue();
 
+// True while long work is yielding (inside DoEvents, its hook included): a
+// change that would pull nodes or rows from under that work waits until it is
+// over.
+bool InsideYield();
+
 // Tests hook every call (time-sliced or not) to act "during a yield".
 using YieldHook = std::function<void()>;
 void SetYieldHook(YieldHook hook);

@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 
+#include <QSet>
+
 #include <exception>
 
 QString DriveImageKey(int typeCode)
@@ -36,7 +38,10 @@ QString DriveKey(const QString &rootPath)
 
 void GetSysDrives(frmLystrand &f)
 {
-    GetSysDrives(f, platform::GetDrives());
+    // The monitor starts before the first reading, so that nothing mounted
+    // in between is missed.
+    auto *watch = new DriveWatch(f, &platform::GetDrives, true);
+    GetSysDrives(f, watch->Known());
 }
 
 void GetSysDrives(frmLystrand &f, const QList<platform::DriveInfo> &drives)
@@ -92,4 +97,111 @@ void SelectTreeNode(frmLystrand &f, const QString &path)
         if (f.txtPattern->isEnabled())
             f.txtPattern->setFocus();
     }
+}
+
+DriveChanges CompareDrives(const QList<platform::DriveInfo> &before,
+                           const QList<platform::DriveInfo> &after)
+{
+    DriveChanges changes;
+    const QSet<QString> beforeRoots = [&] {
+        QSet<QString> roots;
+        for (const platform::DriveInfo &d : before)
+            roots.insert(d.rootPath);
+        return roots;
+    }();
+    auto find = [](const QList<platform::DriveInfo> &list, const QString &root) {
+        for (const platform::DriveInfo &d : list)
+            if (d.rootPath == root)
+                return &d;
+        return static_cast<const platform::DriveInfo *>(nullptr);
+    };
+    for (const platform::DriveInfo &d : before) {
+        const platform::DriveInfo *now = find(after, d.rootPath);
+        if (!now || *now != d)
+            changes.removed.append(d);
+    }
+    for (const platform::DriveInfo &d : after) {
+        if (!beforeRoots.contains(d.rootPath) || *find(before, d.rootPath) != d)
+            changes.added.append(d);
+    }
+    return changes;
+}
+
+DriveWatch::DriveWatch(frmLystrand &f, Reader read, bool followSystem)
+    : QObject(&f), f_(f), read_(std::move(read))
+{
+    retry_.setSingleShot(true);
+    retry_.setInterval(200);
+    connect(&retry_, &QTimer::timeout, this, &DriveWatch::applyWhenFree);
+    if (followSystem) {
+        auto *monitor = new platform::MountMonitor(this);
+        connect(monitor, &platform::MountMonitor::MountsChanged, this, &DriveWatch::MountsChanged);
+    }
+    known_ = read_();
+    latest_ = known_;
+}
+
+void DriveWatch::MountsChanged()
+{
+    latest_ = read_();
+    applyWhenFree();
+}
+
+bool DriveWatch::treeIsFree() const
+{
+    return !platform::InsideYield() && !f_.st.bBusy && f_.TreeViewDirs->isEnabled();
+}
+
+void DriveWatch::applyWhenFree()
+{
+    if (f_.Closed())
+        return;
+    if (!treeIsFree()) {
+        retry_.start();
+        return;
+    }
+    apply();
+}
+
+void DriveWatch::apply()
+{
+    const DriveChanges changes = CompareDrives(known_, latest_);
+    known_ = latest_;
+    if (changes.isEmpty())
+        return;
+    DirTree &tree = *f_.TreeViewDirs;
+    const QString &curDir = f_.st.strCurDir;
+    bool listedMoved = false;
+    QString current;
+    try {
+        for (const platform::DriveInfo &d : changes.removed) {
+            current = d.rootPath;
+            const QString key = DriveKey(d.rootPath);
+            const QTreeWidgetItem *node = tree.Node(key);
+            if (!node || node->parent())
+                continue;
+            tree.Remove(key);
+            listedMoved = listedMoved || curDir.startsWith(key);
+        }
+        for (const platform::DriveInfo &d : changes.added) {
+            current = d.rootPath;
+            const QString key = DriveKey(d.rootPath);
+            if (const QTreeWidgetItem *node = tree.Node(key)) {
+                if (!node->parent())
+                    continue;
+                // The mount point was loaded as a folder of another drive; from
+                // now on it shows only as its own drive.
+                tree.Remove(key);
+            }
+            tree.SetSorted(
+                tree.Add(QString(), DirTree::tvwFirst, key, d.rootPath, DriveImageKey(d.typeCode)),
+                true);
+            listedMoved = listedMoved || curDir.startsWith(key);
+        }
+    } catch (const std::exception &e) {
+        platform::MsgBox(QStringLiteral("modStd.MountsChanged : ") + QString::fromUtf8(e.what()) +
+                         QStringLiteral(" : ") + current);
+    }
+    if (listedMoved)
+        SelectTreeNode(f_, curDir);
 }

@@ -47,7 +47,6 @@ PrintSource source(const FileRowStore &store, std::vector<qint64> rows)
     s.rows = std::move(rows);
     s.captions = {QStringLiteral("file name"), QStringLiteral("last modified"),
                   QStringLiteral("size(KB)")};
-    s.widths = {300, 150, 100};
     return s;
 }
 

@@ -1,17 +1,18 @@
-// Which mounted volumes become drives, and of which type.
+// Which mounted volumes become drives, and of which type, from the mount
+// table that GIO reads.
 
 #include "platform/Drives.h"
 
 #include <QTest>
 
 namespace {
-bool removableIs8_16(unsigned major, unsigned minor)
+bool removableIsSdb(const QByteArray &device)
 {
-    return major == 8 && minor == 16;
+    return device == "/dev/sdb";
 }
-bool notTheBoundFile(const QString &path)
+bool notTheBoundFile(const QByteArray &path)
 {
-    return path != QStringLiteral("/etc/hosts");
+    return path != "/etc/hosts";
 }
 } // namespace
 
@@ -19,48 +20,64 @@ class TestDrives : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void parseMountInfo();
+    void drivesFromMounts();
     void fsTypes_data();
     void fsTypes();
     void realMachineHasRootFirst();
 };
 
-void TestDrives::parseMountInfo()
+void TestDrives::drivesFromMounts()
 {
-    const QByteArray text =
-        "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
-        "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
-        "24 28 0:6 / /dev rw - devtmpfs devtmpfs rw\n"
-        "26 24 0:24 / /dev/shm rw - tmpfs tmpfs rw\n"
-        "30 28 0:30 / /home rw,relatime - ext4 /dev/sda2 rw\n"
-        "28 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
-        "31 28 8:16 / /media/ann/STICK rw - vfat /dev/sdb rw\n"
-        "32 28 0:40 / /mnt/share rw - nfs4 server:/export rw\n"
-        "33 28 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
-        "34 28 0:41 / /tmp rw - tmpfs tmpfs rw\n"
-        "35 28 0:42 / /run/user/1000 rw - tmpfs tmpfs rw\n"
-        "36 28 8:33 / /run/media/ann/My\\040Disk rw - exfat /dev/sdc1 rw\n"
-        "37 28 7:1 / /snap/core/123 ro - squashfs /dev/loop1 ro\n"
-        "38 28 0:50 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
-        "39 28 8:1 /etc/hosts /etc/hosts rw - ext4 /dev/sda1 rw\n"
-        "40 28 0:60 / /mnt/ram rw - ramfs ramfs rw\n"
-        "41 28 0:61 / /mnt/odd rw - somefs thing rw\n"
-        "42 30 0:62 / /home rw - xfs /dev/sda3 rw\n"
-        "43 22 0:70 / /proc/sys/fs/binfmt_misc rw - binfmt_misc binfmt_misc rw\n"
-        "garbage line\n";
+    // Entries as GIO's mount table gives them (mount path, type, device), in order.
+    const QList<platform::MountEntry> table{
+        {"/proc", "proc", "proc"},
+        {"/sys", "sysfs", "sysfs"},
+        {"/dev", "devtmpfs", "devtmpfs"},
+        {"/dev/shm", "tmpfs", "tmpfs"},
+        {"/home", "ext4", "/dev/sda2"},
+        {"/", "ext4", "/dev/sda1"},
+        {"/media/ann/STICK", "vfat", "/dev/sdb"},
+        {"/mnt/share", "nfs4", "server:/export"},
+        {"/media/cdrom", "iso9660", "/dev/sr0"},
+        {"/tmp", "tmpfs", "tmpfs"},
+        {"/run/user/1000", "tmpfs", "tmpfs"},
+        {"/run/media/ann/My Disk", "exfat", "/dev/sdc1"},
+        {"/snap/core/123", "squashfs", "/dev/loop1"},
+        {"/var/lib/docker/overlay2/x/merged", "overlay", "overlay"},
+        {"/etc/hosts", "ext4", "/dev/sda1"},
+        {"/mnt/ram", "ramfs", "ramfs"},
+        {"/mnt/odd", "somefs", "thing"},
+        {"/home", "xfs", "/dev/sda3"},
+        {"/proc/sys/fs/binfmt_misc", "binfmt_misc", "binfmt_misc"},
+        {"/mnt/caf\xE9", "ext4", "/dev/sdd1"},
+        {"", "ext4", "/dev/sde1"},
+        {"/run", "tmpfs", "tmpfs"},
+        {"/runner", "ext4", "/dev/sdf1"},
+    };
     const QList<platform::DriveInfo> drives =
-        platform::ParseMountInfo(text, platform::MountProbe{&removableIs8_16, &notTheBoundFile});
+        platform::DrivesFromMounts(table, platform::MountProbe{&removableIsSdb, &notTheBoundFile});
     QStringList roots;
     QList<int> types;
     for (const auto &d : drives) {
         roots << d.rootPath;
         types << d.typeCode;
     }
-    // Root first; a later mount on /home replaces the earlier one in place of order.
+    // Root first; a later mount on /home replaces the earlier one. A mount
+    // point that is not UTF-8 keeps its byte (the exact form).
     QCOMPARE(roots, QStringList({"/", "/media/ann/STICK", "/mnt/share", "/media/cdrom", "/tmp",
-                                 "/run/media/ann/My Disk", "/mnt/ram", "/mnt/odd", "/home"}));
-    QCOMPARE(types, QList<int>({2, 1, 3, 4, 5, 2, 5, 2, 2}));
-    QCOMPARE(drives.last().fsType, QStringLiteral("xfs"));
+                                 "/run/media/ann/My Disk", "/mnt/ram", "/mnt/odd", "/home",
+                                 QStringLiteral("/mnt/caf") + QChar(0xDCE9), "/runner"}));
+    QCOMPARE(types, QList<int>({2, 1, 3, 4, 5, 2, 5, 2, 2, 2, 2}));
+    QCOMPARE(drives[8].fsType, QStringLiteral("xfs"));
+    QCOMPARE(drives[8].source, QStringLiteral("/dev/sda3"));
+    QCOMPARE(drives[2].source, QStringLiteral("server:/export"));
+
+    // An overlay as the root file system (a container) is the root drive.
+    const QList<platform::DriveInfo> container = platform::DrivesFromMounts(
+        {{"/data", "ext4", "/dev/vdb"}, {"/", "overlay", "overlay"}}, platform::MountProbe{});
+    QCOMPARE(container.size(), 2);
+    QCOMPARE(container[0].rootPath, QStringLiteral("/"));
+    QCOMPARE(container[0].typeCode, 2);
 }
 
 void TestDrives::fsTypes_data()
