@@ -399,21 +399,6 @@ QStringList SortedCaptions(const QStringList &names, int sortCol, int sortOrder)
     return captions;
 }
 
-QList<int> FittedColumnWidths(const FileRowStore &store, const QStringList &captions,
-                              const QFont &font)
-{
-    // The grid's cell margin and header padding in its usual style.
-    constexpr int kMargin = 14;
-    const QFontMetrics fm(font);
-    const qint64 rows = store.UpperBound(1);
-    QList<int> widths;
-    for (int c = 0; c < 3; ++c) {
-        const int widest = rows > 0 ? WidestCellWidth(store, rows, c, fm) : 0;
-        widths << std::max(widest + kMargin, fm.horizontalAdvance(captions.value(c)) + 2 * kMargin);
-    }
-    return widths;
-}
-
 bool WriteListText(const FileRowStore &store, ExportFormat format, const ExportInfo &info,
                    const ExportSink &sink)
 {

@@ -46,14 +46,8 @@ bool WriteListText(const FileRowStore &store, ExportFormat format, const ExportI
 // sort column's name.
 QStringList SortedCaptions(const QStringList &names, int sortCol, int sortOrder);
 
-// Column widths for printed pages of a list shown in no grid: the widest
-// text of each column (as the grid's column fit measures it) plus the cell
-// margins.
-QList<int> FittedColumnWidths(const FileRowStore &store, const QStringList &captions,
-                              const QFont &font);
-
 // Writes the list to `path` in the format, replacing the file as a whole or
-// not at all. `pages` is what a PDF shows (the grid's rows, headers, widths
-// and style). On failure `error` says why.
+// not at all. `pages` is what a PDF shows (the grid's rows, headers and
+// style). On failure `error` says why.
 bool ExportListToFile(const FileRowStore &store, ExportFormat format, const ExportInfo &info,
                       const PrintSource &pages, const QString &path, QString *error);

@@ -383,7 +383,6 @@ int main(int argc, char **argv)
             for (qint64 r = 1; r <= n; ++r)
                 pages.rows.push_back(r);
             pages.captions = info.captions;
-            pages.widths = FittedColumnWidths(st.DBArr, info.captions, QGuiApplication::font());
         }
         QString error;
         if (!ExportListToFile(st.DBArr, o.format, info, pages, *o.output, &error)) {
