@@ -6,6 +6,7 @@
 #include "output/GridPrint.h"
 
 #include <QApplication>
+#include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,6 +90,7 @@ private:
 private Q_SLOTS:
     void datesSizesAndHeadersStayWhole();
     void defaultBorder();
+    void narrowPage();
 };
 
 void TestPrintLayout::datesSizesAndHeadersStayWhole()
@@ -171,6 +173,27 @@ void TestPrintLayout::defaultBorder()
              qPrintable(QString::number(head.box.left())));
     QVERIFY2(head.box.top() >= 33.5 && head.box.top() < 40,
              qPrintable(QString::number(head.box.top())));
+}
+
+void TestPrintLayout::narrowPage()
+{
+    // A page too narrow for whole dates (a label printer): the name keeps a
+    // quarter of the width, dates and sizes wrap, and nothing is lost.
+    const QPageLayout saved = RunPrinter().pageLayout();
+    RunPrinter().setPageLayout(QPageLayout(QPageSize(QSizeF(50, 120), QPageSize::Millimeter),
+                                           QPageLayout::Portrait, QMarginsF(3, 3, 3, 3),
+                                           QPageLayout::Millimeter));
+    FileRowStore store;
+    testfixture::fill(store, {{"", "alpha.txt", 43410606, kTime}, {"", "beta.txt", 1, kTime}});
+    const QString pdf = tmp_.filePath(QStringLiteral("narrow.pdf"));
+    const bool written = GridPrintToPdf(source(store), QStringLiteral("/data"), 0, pdf);
+    RunPrinter().setPageLayout(saved);
+    QVERIFY(written);
+    QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    text.remove(u'\n');
+    for (const QString part : {"alpha.txt", "beta.txt", "42.393,17", "14:35:12"})
+        QVERIFY2(text.contains(part), qPrintable(part));
 }
 
 int main(int argc, char **argv)
