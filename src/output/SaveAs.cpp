@@ -50,7 +50,7 @@ QStringList SaveAsFilters()
             QStringLiteral("PDF, the printed pages (*.pdf)")};
 }
 
-void SaveListAs(QWidget *parent, const ProgramState &st, const PrintSource &pages,
+void SaveListAs(QWidget *parent, ProgramState &st, const PrintSource &pages,
                 const QString &statusText)
 {
     platform::PointerOverride arrow(platform::Pointer::Default);
@@ -77,11 +77,18 @@ void SaveListAs(QWidget *parent, const ProgramState &st, const PrintSource &page
     info.sortCol = st.iSortCol;
     info.sortOrder = st.iSortOrder;
     QString error;
-    platform::PointerOverride busy(platform::Pointer::Busy);
-    if (!ExportListToFile(st.DBArr, format, info, pages, path, &error)) {
-        platform::PointerOverride keep(platform::Pointer::Default);
+    bool written;
+    {
+        // The writers yield to the window between rows; a refresh then would
+        // empty the list under them, so refreshes are held off as during a scan.
+        platform::PointerOverride busy(platform::Pointer::Busy);
+        const bool wasBusy = st.bBusy;
+        st.bBusy = true;
+        written = ExportListToFile(st.DBArr, format, info, pages, path, &error);
+        st.bBusy = wasBusy;
+    }
+    if (!written)
         platform::MsgBox(QStringLiteral("The file could not be written: ") +
                              platform::DisplayFileName(path) + QStringLiteral(" : ") + error,
                          platform::MsgIcon::Critical);
-    }
 }

@@ -14,5 +14,5 @@ QStringList SaveAsFilters();
 // folder) and the format, then writes the list there. `pages` is what a PDF
 // shows; `statusText` the summary the outputs carry. A file that cannot be
 // written is said, not passed over.
-void SaveListAs(QWidget *parent, const ProgramState &st, const PrintSource &pages,
+void SaveListAs(QWidget *parent, ProgramState &st, const PrintSource &pages,
                 const QString &statusText);

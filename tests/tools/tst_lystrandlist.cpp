@@ -8,6 +8,7 @@
 #include "filelist/ListRefresh.h"
 #include "output/ListText.h"
 #include "output/SaveAs.h"
+#include "platform/EventYield.h"
 #include "platform/FileNames.h"
 #include "settings/RegistryApi.h"
 #include "support/TestSupport.h"
@@ -458,7 +459,12 @@ private Q_SLOTS:
         const QString windowPdf = tmp_.filePath(QStringLiteral("window.pdf"));
         w.saveAs(windowPdf, 4);
         const QString windowCsv = tmp_.filePath(QStringLiteral("window.csv"));
+        bool busyDuringYield = false;
+        platform::SetYieldHook([&] { busyDuringYield = busyDuringYield || w.st.bBusy; });
         w.saveAs(windowCsv, 2);
+        platform::SetYieldHook({});
+        QVERIFY2(busyDuringYield, "a refresh must be held off while the list is written");
+        QVERIFY(!w.st.bBusy);
         // The name's suffix wins over the chosen filter.
         const QString windowHtml = tmp_.filePath(QStringLiteral("window.html"));
         w.saveAs(windowHtml, 0);
