@@ -1,6 +1,5 @@
 #include "output/ListExport.h"
 
-#include "filelist/ColumnFit.h"
 #include "filelist/FileRowStore.h"
 #include "output/GridPrint.h"
 #include "output/ListText.h"
@@ -8,8 +7,6 @@
 #include "platform/FileNames.h"
 
 #include <QFile>
-#include <QFont>
-#include <QFontMetrics>
 #include <QTemporaryFile>
 
 #include <algorithm>
