@@ -78,16 +78,34 @@ QTreeWidgetItem *DirTree::Add(const QString &relative, int relationship, const Q
     return item;
 }
 
-void DirTree::unregister(QTreeWidgetItem *node)
+int DirTree::unregister(QTreeWidgetItem *node)
 {
     // Iterative, so that deep trees cannot exhaust the stack.
-    QList<QTreeWidgetItem *> stack{node};
-    while (!stack.isEmpty()) {
-        QTreeWidgetItem *n = stack.takeLast();
+    int count = 0;
+    walk_.clear();
+    walk_.push_back(node);
+    while (!walk_.empty()) {
+        QTreeWidgetItem *n = walk_.back();
+        walk_.pop_back();
         nodes_.remove(Key(n));
+        ++count;
         for (int i = 0; i < n->childCount(); ++i)
-            stack.append(n->child(i));
+            walk_.push_back(n->child(i));
     }
+    return count;
+}
+
+int DirTree::DropLastChildren(QTreeWidgetItem *node, int maxNodes)
+{
+    if (!node || node->childCount() == 0)
+        return 0;
+    const int last = node->childCount() - 1;
+    int first = last;
+    int nodes = unregister(node->child(first));
+    while (first > 0 && nodes < maxNodes)
+        nodes += unregister(node->child(--first));
+    model()->removeRows(first, last - first + 1, indexFromItem(node));
+    return last - first + 1;
 }
 
 void DirTree::Remove(const QString &key)
@@ -125,7 +143,12 @@ void DirTree::SetSorted(QTreeWidgetItem *node, bool sorted)
 {
     if (!node)
         throw std::runtime_error("Object variable not set");
-    node->setData(0, SortedRole, sorted);
+    {
+        // The role is not shown: the view need not hear of it (a notice per
+        // node costs as much as adding the node).
+        const QSignalBlocker quiet(model());
+        node->setData(0, SortedRole, sorted);
+    }
     if (sorted && node->childCount() > 1) {
         QList<QTreeWidgetItem *> kids = node->takeChildren();
         std::stable_sort(kids.begin(), kids.end(), [this](QTreeWidgetItem *a, QTreeWidgetItem *b) {

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <stdexcept>
+#include <vector>
 
 class DirTree : public QTreeWidget
 {
@@ -46,6 +47,11 @@ public:
     // Forgets the keys of a node taken out of the tree and of its subtree,
     // before the caller deletes it.
     void Forget(QTreeWidgetItem *node) { unregister(node); }
+    // Removes children of the node from the last one on, with everything below
+    // them: at least one child, and further ones while the nodes removed stay
+    // under `maxNodes`. Returns the count of children removed. Removing them
+    // as one range spares the view a notice per child.
+    int DropLastChildren(QTreeWidgetItem *node, int maxNodes);
 
     static QString Key(const QTreeWidgetItem *node);
     static QString ImageKey(const QTreeWidgetItem *node);
@@ -83,9 +89,11 @@ protected:
 
 private:
     bool lessThan(const QString &a, const QString &b) const;
-    void unregister(QTreeWidgetItem *node);
+    // Returns the count of nodes forgotten.
+    int unregister(QTreeWidgetItem *node);
 
     QHash<QString, QTreeWidgetItem *> nodes_;
+    std::vector<QTreeWidgetItem *> walk_; // reused by unregister
     QString markKey_;
     quint64 nextSeq_ = 0;
     quint64 notices_ = 0;

@@ -195,11 +195,14 @@ void LooseChildren(frmLystrand &f, QString &path)
         if (!node || node->childCount() == 0)
             return;
         // Children go from the last one (taking the first of many would move
-        // all the others each time); a stop leaves the rest in place.
+        // all the others each time); a stop leaves the rest in place. One
+        // child goes before the first yield, then twice as many nodes before
+        // each further one, up to a few hundred, so that a big drop spares the
+        // view a notice per child.
+        int chunk = 1;
         while (node->childCount() > 0) {
-            QTreeWidgetItem *child = node->takeChild(node->childCount() - 1);
-            tree.Forget(child);
-            delete child;
+            tree.DropLastChildren(node, chunk);
+            chunk = std::min(chunk * 2, 256);
             platform::DoEvents();
             if (!f.st.bGoOn)
                 return;
