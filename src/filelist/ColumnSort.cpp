@@ -1,14 +1,18 @@
 #include "filelist/ColumnSort.h"
 
+#include "app/Keyboard.h"
 #include "app/ProgramState.h"
 #include "app/frmLystrand.h"
 #include "filelist/FileGrid.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/ListCore.h"
+#include "filelist/ListRefresh.h"
+#include "platform/EventYield.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 
 #include <exception>
+#include <vector>
 
 void GridShowSort(frmLystrand &f, int sortCol, int sortOrder)
 {
@@ -27,28 +31,70 @@ void GridShowSort(frmLystrand &f, int sortCol, int sortOrder)
     }
 }
 
+bool SortRowsServingEvents(ProgramState &st, StatusOutput &out, int col, int order, int type)
+{
+    FileRowStore &store = st.DBArr;
+    const qint64 lo = store.LowerBound(1);
+    const qint64 hi = store.UpperBound(1);
+    if (lo >= hi)
+        return true;
+    st.strStatus = QStringLiteral("Sorting %1 Rows...").arg(hi);
+    ShowStatusProgress(st, out);
+    // The window goes on drawing the grid from the store meanwhile: the
+    // thread only reads it, and the rows move here, in one step, at the end.
+    std::vector<std::uint32_t> sorted;
+    const FileRowStore &rows = store;
+    const bool done = platform::RunServingEvents(
+        [&](std::stop_token stop) { sorted = rows.SortOrder(lo, hi, col, order, type, stop); },
+        [&st] { return st.bQuit; });
+    if (!done || st.bQuit)
+        return false;
+    store.ApplyOrder(lo, sorted);
+    return true;
+}
+
 void FileGrid_HeadClick(frmLystrand &f, int column)
 {
     ProgramState &st = f.st;
+    bool locked = false;
     try {
         platform::SetPointer(platform::Pointer::Busy);
-        if (DBArrHasRows(st.DBArr)) {
+        if (DBArrHasRows(st.DBArr) && !st.bBusy) {
             const int c = column + 1;
             if (c == st.iSortCol)
                 st.iSortOrder = st.iSortOrder == 0 ? 1 : 0;
             else
                 st.iSortOrder = 0;
             st.iSortType = SortTypeOfColumn(column);
-            st.DBArr.Sort(st.DBArr.LowerBound(1), st.DBArr.UpperBound(1), c, st.iSortOrder,
-                          st.iSortType);
+            // Locked as during a refresh while the rows are sorted.
+            const bool gridHadFocus = f.FileGrid->hasFocus();
+            const QString shown = st.strStatus;
+            SetBusy(f, true);
+            locked = true;
+            platform::SetPointer(platform::Pointer::Busy);
+            if (!SortRowsServingEvents(st, f, c, st.iSortOrder, st.iSortType))
+                return; // the window is going away
             st.iSortCol = c;
             GridShowSort(f, st.iSortCol, st.iSortOrder);
             f.FileGrid->Rebind();
+            // The text from before comes back; an Esc meanwhile keeps its mark.
+            const QString &suffix = NoTreeSaveSuffix();
+            const bool escMeanwhile = st.strStatus.endsWith(suffix);
+            st.strStatus = shown;
+            if (escMeanwhile && !st.strStatus.contains(suffix))
+                st.strStatus += suffix;
+            ShowStatusProgress(st, f);
+            SetBusy(f, false);
+            locked = false;
+            if (gridHadFocus)
+                f.FileGrid->setFocus();
         }
         platform::SetPointer(platform::Pointer::Default);
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);
         platform::MsgBox(QStringLiteral("frmLystrand.FileGrid_HeadClick : ") +
                          QString::fromUtf8(e.what()));
+        if (locked)
+            SetBusy(f, false);
     }
 }

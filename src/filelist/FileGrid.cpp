@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -69,7 +70,12 @@ void FileGrid::SetStore(const FileRowStore *store)
 
 void FileGrid::Rebind()
 {
+    // A reset scrolls back to the first column: after a sort the columns the
+    // user was looking at stay in view.
+    const int x = horizontalScrollBar()->value();
     model_->Rebind();
+    updateGeometries();
+    horizontalScrollBar()->setValue(x);
 }
 
 void FileGrid::SetAlternatingRowStyle(bool on)

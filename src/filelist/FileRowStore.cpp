@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <numeric>
 
 void FileRowStore::Clear()
@@ -189,44 +191,91 @@ std::size_t FileRowStore::MemoryBytes() const
     return bytes;
 }
 
+// Checked now and then inside the comparisons: a sort that is no longer
+// wanted (the window is closing) ends within a few thousand of them.
+struct FileRowStore::StopCheck
+{
+    struct Stopped
+    {
+    };
+    std::stop_token token;
+    unsigned count = 0;
+    void operator()()
+    {
+        if ((++count & 4095) == 0 && token.stop_requested())
+            throw Stopped{};
+    }
+};
+
 void FileRowStore::Sort(qint64 first, qint64 last, int col, int order, int type)
+{
+    ApplyOrder(first, SortOrder(first, last, col, order, type));
+}
+
+std::vector<std::uint32_t> FileRowStore::SortOrder(qint64 first, qint64 last, int col, int order,
+                                                   int type, std::stop_token stop) const
 {
     Q_UNUSED(type); // the cells of each column have one type; the column decides the order
     first = std::max<qint64>(first, 1);
     last = std::min<qint64>(last, qint64(rows_.size()));
     if (first >= last)
-        return;
+        return {};
     const bool desc = order != 0;
-    auto b = rows_.begin() + (first - 1);
-    auto e = rows_.begin() + last;
-    // Keys: unwritten rows last, folder rows before files (as their leading space
-    // puts them in a name sort), then the column's value. Descending reverses all.
-    switch (col) {
-    case 2:
-        std::stable_sort(b, e, [&](const Row &x, const Row &y) {
-            const bool less = x.mtime < y.mtime;
-            return desc ? y.mtime < x.mtime : less;
-        });
-        break;
-    case 3:
-        // By byte count, not by the text; "Directory" rows together before the files.
-        std::stable_sort(b, e, [&](const Row &x, const Row &y) {
-            const int rx = rowRank(x), ry = rowRank(y);
-            if (rx != ry)
-                return desc ? rx > ry : rx < ry;
-            return desc ? y.size < x.size : x.size < y.size;
-        });
-        break;
-    default:
-        sortByName(first, last, desc);
-        break;
+    const Row *base = rows_.data() + (first - 1);
+    std::vector<std::uint32_t> perm(std::size_t(last - first + 1));
+    std::iota(perm.begin(), perm.end(), 0u);
+    StopCheck check{std::move(stop)};
+    try {
+        // Keys: unwritten rows last, folder rows before files (as their leading
+        // space puts them in a name sort), then the column's value. Descending
+        // reverses all. Stable, as rows of equal keys kept their order before.
+        switch (col) {
+        case 2:
+            std::stable_sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+                check();
+                return desc ? base[b].mtime < base[a].mtime : base[a].mtime < base[b].mtime;
+            });
+            break;
+        case 3:
+            // By byte count, not by the text; "Directory" rows together before the files.
+            std::stable_sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+                check();
+                const Row &x = base[a], &y = base[b];
+                const int rx = rowRank(x), ry = rowRank(y);
+                if (rx != ry)
+                    return desc ? rx > ry : rx < ry;
+                return desc ? y.size < x.size : x.size < y.size;
+            });
+            break;
+        default:
+            sortByName(base, perm, desc, check);
+            break;
+        }
+    } catch (const StopCheck::Stopped &) {
+        return {};
     }
+    return perm;
 }
 
-void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
+void FileRowStore::ApplyOrder(qint64 first, const std::vector<std::uint32_t> &order)
 {
+    first = std::max<qint64>(first, 1);
     const std::size_t off = std::size_t(first - 1);
-    const std::size_t n = std::size_t(last - first + 1);
+    if (order.empty() || off + order.size() > rows_.size())
+        return;
+    std::vector<Row> sorted(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        sorted[i] = rows_[off + order[i]];
+    if (off == 0 && sorted.size() == rows_.size())
+        rows_.swap(sorted);
+    else
+        std::copy(sorted.begin(), sorted.end(), rows_.begin() + std::ptrdiff_t(off));
+}
+
+void FileRowStore::sortByName(const Row *base, std::vector<std::uint32_t> &perm, bool desc,
+                              StopCheck &check) const
+{
+    const std::size_t n = perm.size();
 
     const QCollator coll = platform::NameCollator(); // file2 before file10
 
@@ -235,9 +284,6 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
     for (std::size_t i = 0; i < folders_.size(); ++i)
         folderText[i] = QString::fromUtf8(folders_[i]);
 
-    std::vector<std::uint32_t> perm(n);
-    std::iota(perm.begin(), perm.end(), 0u);
-    const Row *base = rows_.data() + off;
     QString text;
 
     auto textOf = [&](const Row &r) {
@@ -246,6 +292,7 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
         return text;
     };
     auto lessThan = [&](std::uint32_t a, std::uint32_t b, int c) {
+        check();
         return nameLess(base[a], base[b], c, desc);
     };
 
@@ -257,20 +304,17 @@ void FileRowStore::sortByName(qint64 first, qint64 last, bool desc)
         std::stable_sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
             return lessThan(a, b, coll.compare(names[a], names[b]));
         });
-    } else if (!sortByNameFast(off, perm, desc, coll, folderText)) {
+    } else if (!sortByNameFast(base, perm, desc, coll, folderText, check)) {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i) {
             keys.push_back(coll.sortKey(textOf(base[i])));
+            check();
+        }
         std::sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
             return lessThan(a, b, keys[a].compare(keys[b]));
         });
     }
-
-    std::vector<Row> sorted(n);
-    for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = base[perm[i]];
-    std::copy(sorted.begin(), sorted.end(), rows_.begin() + std::ptrdiff_t(off));
 }
 
 bool FileRowStore::nameLess(const Row &x, const Row &y, int nameOrder, bool desc) const
@@ -297,26 +341,34 @@ bool FileRowStore::nameLess(const Row &x, const Row &y, int nameOrder, bool desc
 
 namespace {
 // Made once per language: making it checks it against the collator.
+// Sorts run off the window's thread: the table is shared, never changed once
+// made, and kept for every language met (normally one).
 const AsciiCollation &asciiOrder(const QCollator &collator)
 {
-    static QString language;
-    static std::unique_ptr<AsciiCollation> order;
-    if (!order || language != collator.locale().name()) {
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<AsciiCollation>> orders;
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<AsciiCollation> &order = orders[collator.locale().name()];
+    if (!order)
         order = std::make_unique<AsciiCollation>(collator);
-        language = collator.locale().name();
-    }
     return *order;
+}
+
+bool bytesLess(QByteArrayView a, QByteArrayView b)
+{
+    const int d = std::memcmp(a.data(), b.data(), std::size_t(std::min(a.size(), b.size())));
+    return d != 0 ? d < 0 : a.size() < b.size();
 }
 } // namespace
 
-bool FileRowStore::sortByNameFast(std::size_t off, std::vector<std::uint32_t> &perm, bool desc,
-                                  const QCollator &coll, const std::vector<QString> &folderText)
+bool FileRowStore::sortByNameFast(const Row *base, std::vector<std::uint32_t> &perm, bool desc,
+                                  const QCollator &coll, const std::vector<QString> &folderText,
+                                  StopCheck &check) const
 {
     const AsciiCollation &ascii = asciiOrder(coll);
     if (!ascii.Usable())
         return false;
     const std::size_t n = perm.size();
-    const Row *base = rows_.data() + off;
     auto leafOf = [this](const Row &r) {
         return QByteArrayView(leaves_.data() + r.leafOff, qsizetype(r.leafLen));
     };
@@ -365,6 +417,52 @@ bool FileRowStore::sortByNameFast(std::size_t off, std::vector<std::uint32_t> &p
     for (const std::uint32_t i : open)
         end[i] = std::uint32_t(nf - 1);
 
+    // Each row's place among the rows of its folder by leaf (the collator's
+    // answer, then the bytes), so that two rows of one folder, the most
+    // frequent pair late in the sort, compare as two numbers.
+    std::vector<std::uint32_t> leafRank(n);
+    {
+        std::vector<std::uint32_t> start(nf + 1, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ++start[base[i].folder + 1];
+        for (std::size_t f = 0; f < nf; ++f)
+            start[f + 1] += start[f];
+        std::vector<std::uint32_t> grouped(n);
+        {
+            std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                grouped[fill[base[i].folder]++] = std::uint32_t(i);
+        }
+        std::vector<std::uint32_t> local;
+        std::vector<QString> texts;
+        for (std::size_t f = 0; f < nf; ++f) {
+            const std::uint32_t *rowsOf = grouped.data() + start[f];
+            const std::size_t m = start[f + 1] - start[f];
+            if (m == 0)
+                continue;
+            bool allAscii = true;
+            for (std::size_t k = 0; k < m && allAscii; ++k)
+                allAscii = leafAscii[rowsOf[k]];
+            if (!allAscii) {
+                texts.resize(m);
+                for (std::size_t k = 0; k < m; ++k)
+                    texts[k] = QString::fromUtf8(leafOf(base[rowsOf[k]]));
+            }
+            local.resize(m);
+            std::iota(local.begin(), local.end(), 0u);
+            std::sort(local.begin(), local.end(), [&](std::uint32_t a, std::uint32_t b) {
+                check();
+                const std::uint32_t ra = rowsOf[a], rb = rowsOf[b];
+                const int c = leafAscii[ra] && leafAscii[rb]
+                                  ? ascii.Compare(leafOf(base[ra]), leafOf(base[rb]))
+                                  : coll.compare(texts[a], texts[b]);
+                return c != 0 ? c < 0 : bytesLess(leafOf(base[ra]), leafOf(base[rb]));
+            });
+            for (std::size_t k = 0; k < m; ++k)
+                leafRank[rowsOf[local[k]]] = std::uint32_t(k);
+        }
+    }
+
     QString tx, ty;
     auto collatorCompare = [&](const Row &x, const Row &y) {
         tx = folderText[x.folder];
@@ -387,11 +485,8 @@ bool FileRowStore::sortByNameFast(std::size_t off, std::vector<std::uint32_t> &p
     auto compareNames = [&](std::uint32_t a, std::uint32_t b) {
         const Row &x = base[a], &y = base[b];
         const bool leavesAscii = leafAscii[a] && leafAscii[b];
-        if (x.folder == y.folder) {
-            if (leavesAscii)
-                return ascii.Compare(leafOf(x), leafOf(y));
-            return coll.compare(QString::fromUtf8(leafOf(x)), QString::fromUtf8(leafOf(y)));
-        }
+        if (x.folder == y.folder)
+            return int(leafRank[a] > leafRank[b]) - int(leafRank[a] < leafRank[b]);
         const std::uint32_t px = pos[x.folder], py = pos[y.folder];
         const bool xStartsY = py > px && py <= end[px];
         const bool yStartsX = px > py && px <= end[py];
@@ -402,6 +497,7 @@ bool FileRowStore::sortByNameFast(std::size_t off, std::vector<std::uint32_t> &p
         return xStartsY ? underFolder(x, y) : -underFolder(y, x);
     };
     std::sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+        check();
         const Row &x = base[a], &y = base[b];
         // Names are compared only between rows of one rank.
         return nameLess(x, y, rowRank(x) == rowRank(y) ? compareNames(a, b) : 0, desc);

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 class FileRowStore
@@ -34,6 +35,14 @@ public:
     // Reorders whole rows first..last in place by one key column.
     //   col 1..3; order 0 ascending, 1 descending; type 9 (names), 4 (dates), 11 (sizes)
     void Sort(qint64 first, qint64 last, int col, int order, int type);
+    // The same sort in two steps, so that the work can run on another thread
+    // while the window goes on reading the store: SortOrder only reads the
+    // store and gives the new order of rows first..last (indexes counted from
+    // first); ApplyOrder puts the rows in that order. SortOrder gives nothing
+    // when `stop` is requested before it is done.
+    std::vector<std::uint32_t> SortOrder(qint64 first, qint64 last, int col, int order, int type,
+                                         std::stop_token stop = {}) const;
+    void ApplyOrder(qint64 first, const std::vector<std::uint32_t> &order);
 
     // --- cells, rows 1..n ------------------------------------------------------------
     QVariant Value(qint64 row, int col) const; // QString, QDateTime, QString
@@ -90,19 +99,22 @@ private:
     const Row &rowAt(qint64 row) const { return rows_[std::size_t(row - 1)]; }
     void setRow(qint64 row, std::uint32_t folder, const char *leaf, qsizetype len, qint64 size,
                 qint64 mtime);
-    void sortByName(qint64 first, qint64 last, bool descending);
+    struct StopCheck;
+    void sortByName(const Row *base, std::vector<std::uint32_t> &perm, bool desc,
+                    StopCheck &check) const;
     // Folder rows 0, file rows 1, rows not written yet 2.
     static int rowRank(const Row &r) { return r.size == kEmpty ? 2 : r.size == kFolder ? 0 : 1; }
     // Whether x goes before y in a name sort, given the collator's answer for
     // their names (or 0); folder rows first, unwritten rows last, equal names
     // by their bytes; descending reverses all.
     bool nameLess(const Row &x, const Row &y, int nameOrder, bool desc) const;
-    // Orders perm (rows from off on) by name without a collation key per row
-    // (ASCII names by a table, the others by the collator, folders compared
-    // once); false, with perm untouched, when the collator orders ASCII in a
-    // way the table cannot follow.
-    bool sortByNameFast(std::size_t off, std::vector<std::uint32_t> &perm, bool desc,
-                        const QCollator &collator, const std::vector<QString> &folderText);
+    // Orders perm (rows from base on) by name without a collation key per row
+    // (ASCII names by a table, the others by the collator, folders and the
+    // names within each folder put in order once); false, with perm untouched,
+    // when the collator orders ASCII in a way the table cannot follow.
+    bool sortByNameFast(const Row *base, std::vector<std::uint32_t> &perm, bool desc,
+                        const QCollator &collator, const std::vector<QString> &folderText,
+                        StopCheck &check) const;
 
     std::vector<Row> rows_;
     std::vector<char> leaves_;        // the leaf names, back to back

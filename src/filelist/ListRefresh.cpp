@@ -2,8 +2,10 @@
 
 #include "app/ProgramState.h"
 #include "app/frmLystrand.h"
+#include "filelist/ColumnSort.h"
 #include "filelist/FileGrid.h"
 #include "filelist/ListCore.h"
+#include "filelist/ListSummary.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "tree/DirTree.h"
@@ -61,9 +63,15 @@ void FillFileGrid(frmLystrand &f, const QString &folder)
             st.bGoOn = false;
             return;
         }
-        SortListing(st);
+        // Whether the scan was stopped; an Esc during the sort stops nothing.
+        const bool stopped = !st.bGoOn;
+        if (!SortRowsServingEvents(st, f, st.iSortCol, st.iSortOrder, st.iSortType)) {
+            st.bGoOn = false;
+            return;
+        }
         f.FileGrid->Rebind();
-        st.strStatus = ListingSummary(st, folder, pattern);
+        st.strStatus = ListSummary(folder, pattern, st.bSubDirs, st.DBArr.UpperBound(1),
+                                   st.dblTotalKB, stopped);
         ShowStatus(st, f);
         GridAutoSize(f);
         platform::SetPointer(platform::Pointer::Default);

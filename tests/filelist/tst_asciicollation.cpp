@@ -122,8 +122,11 @@ private Q_SLOTS:
     void storeSortsLikeTheCollator_data()
     {
         QTest::addColumn<int>("order");
-        QTest::newRow("ascending") << 0;
-        QTest::newRow("descending") << 1;
+        QTest::addColumn<bool>("fromSizeOrder");
+        QTest::newRow("ascending") << 0 << false;
+        QTest::newRow("descending") << 1 << false;
+        QTest::newRow("ascending, from a size order") << 0 << true;
+        QTest::newRow("descending, from a size order") << 1 << true;
     }
     void storeSortsLikeTheCollator()
     {
@@ -132,6 +135,7 @@ private Q_SLOTS:
         // and "café/"), some not ASCII, with the list's own folder first; the order must be the
         // collator's on the whole relative path, folder rows first, exact ties by bytes.
         QFETCH(int, order);
+        QFETCH(bool, fromSizeOrder);
         const QList<QByteArray> folders{"",
                                         "a/",
                                         "a/b/",
@@ -180,7 +184,8 @@ private Q_SLOTS:
                 if (rng.bounded(5) == 0)
                     store.SetFolderRow(rows, fi, leaf.constData(), leaf.size(), 0);
                 else
-                    store.SetFileRow(rows, fi, leaf.constData(), leaf.size(), 1, 0);
+                    store.SetFileRow(rows, fi, leaf.constData(), leaf.size(),
+                                     qint64(rng.bounded(1000)), 0);
             }
         }
         store.ReDim(1, rows, 1, 3);
@@ -203,6 +208,8 @@ private Q_SLOTS:
                 return c != 0 ? (order == 0 ? c < 0 : c > 0) : false;
             });
 
+        if (fromSizeOrder)
+            store.Sort(1, rows, 3, 1, 11); // rows of one folder no longer stand together
         store.Sort(1, rows, 1, order, 9);
         for (qint64 r = 1; r <= rows; ++r) {
             const Expected &e = expected[std::size_t(r - 1)];

@@ -5,12 +5,15 @@
 #include "filelist/ColumnSort.h"
 #include "filelist/FileGrid.h"
 #include "filelist/ListRefresh.h"
+#include "platform/EventYield.h"
 
+#include "tree/DirTree.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -192,6 +195,69 @@ private Q_SLOTS:
         QCOMPARE(w.st.iSortCol, 1);
         QCOMPARE(w.st.iSortOrder, 0);
         QCOMPARE(w.st.iSortType, 9);
+        QCOMPARE(w.captions(), (QStringList{"< file name", "last modified", "size(KB)"}));
+    }
+
+    // A header click sorts off the window's thread: meanwhile the status says
+    // so and the window is locked as during a refresh; then the text from
+    // before comes back, and the columns in view stay in view.
+    void headerSortServesEvents()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.f));
+        w.list(folder());
+        const QString summary = w.st.strStatus;
+        QVERIFY(summary.startsWith(folder()));
+        w.f.FileGrid->setColumnWidth(0, 4000);
+        QScrollBar *bar = w.f.FileGrid->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        bool saw = false;
+        platform::SetYieldHook([&] {
+            if (saw || w.st.strStatus != QStringLiteral("Sorting 6 Rows..."))
+                return;
+            saw = true;
+            QCOMPARE(w.f.StatusBarText(), w.st.strStatus);
+            QVERIFY(w.st.bBusy);
+            QVERIFY(!w.f.FileGrid->isEnabled());
+            QVERIFY(!w.f.TreeViewDirs->isEnabled());
+            QVERIFY(!w.f.txtPattern->isEnabled());
+        });
+        FileGrid_HeadClick(w.f, 1);
+        platform::SetYieldHook({});
+        QVERIFY(saw);
+        QCOMPARE(w.gridNames(),
+                 (QStringList{" Zdir", "c9.txt", "A.txt", "c10.txt", " adir", "b.txt"}));
+        QCOMPARE(w.captions(), (QStringList{"file name", "< last modified", "size(KB)"}));
+        QCOMPARE(w.st.strStatus, summary);
+        QCOMPARE(w.f.StatusBarText(), summary);
+        QVERIFY(!w.st.bBusy);
+        QVERIFY(w.f.FileGrid->isEnabled());
+        QCOMPARE(bar->value(), scrolled);
+    }
+
+    // Closing the window during a header sort: the rows keep their order and
+    // the marks stay.
+    void closeDuringHeaderSort()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.f));
+        w.list(folder());
+        const QStringList before = w.gridNames();
+        bool saw = false;
+        platform::SetYieldHook([&] {
+            if (!saw && w.st.strStatus.startsWith(QStringLiteral("Sorting "))) {
+                saw = true;
+                w.st.bQuit = true;
+                w.st.bGoOn = false;
+            }
+        });
+        FileGrid_HeadClick(w.f, 1);
+        platform::SetYieldHook({});
+        QVERIFY(saw);
+        QCOMPARE(w.gridNames(), before);
+        QCOMPARE(w.st.iSortCol, 1);
         QCOMPARE(w.captions(), (QStringList{"< file name", "last modified", "size(KB)"}));
     }
 

@@ -220,6 +220,60 @@ private Q_SLOTS:
         verifyLocked(w.f, false);
     }
 
+    // The sort after the scan runs while the window serves events: the status
+    // says so and the controls stay locked. An Esc then stops nothing: the
+    // list comes out whole and sorted, its summary without an abort.
+    void escDuringSortStopsNothing()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.f));
+        w.st.strCurDir = manyFolder();
+        bool sawSort = false;
+        platform::SetYieldHook([&] {
+            if (sawSort || w.st.strStatus != QStringLiteral("Sorting 200 Rows..."))
+                return;
+            sawSort = true;
+            QCOMPARE(w.f.StatusBarText(), w.st.strStatus);
+            verifyLocked(w.f, true);
+            pressKey(w.f, Qt::Key_Escape);
+        });
+        FillFileGrid(w.f, w.st.strCurDir);
+        QVERIFY(sawSort);
+        QCOMPARE(w.st.strStatus, manyFolder() + "*.* (200 Rows/200.0 KB)");
+        QCOMPARE(w.f.StatusBarText(), w.st.strStatus);
+        const QStringList names = w.names();
+        QCOMPARE(names.size(), 200);
+        QCOMPARE(names.first(), QStringLiteral("f001.txt"));
+        QCOMPARE(names.last(), QStringLiteral("f200.txt"));
+        QStringList expected = names;
+        expected.sort();
+        QCOMPARE(names, expected);
+        QCOMPARE(w.gridRows(), 200);
+        QVERIFY(w.st.bNoTreeSave);
+        verifyLocked(w.f, false);
+    }
+
+    // The window is being closed while the list is sorted: the refresh ends
+    // at once and touches nothing more.
+    void quitDuringSort()
+    {
+        Window w;
+        w.st.strCurDir = manyFolder();
+        bool sawSort = false;
+        platform::SetYieldHook([&] {
+            if (!sawSort && w.st.strStatus.startsWith(QStringLiteral("Sorting "))) {
+                sawSort = true;
+                w.st.bQuit = true;
+                w.st.bGoOn = false;
+            }
+        });
+        FillFileGrid(w.f, w.st.strCurDir);
+        QVERIFY(sawSort);
+        QVERIFY(w.st.bBusy);
+        verifyLocked(w.f, true);
+        QCOMPARE(w.st.strStatus, QStringLiteral("Sorting 200 Rows..."));
+    }
+
     void secondRefreshDropped_data()
     {
         QTest::addColumn<bool>("byKey");
