@@ -10,12 +10,19 @@
 #include <QFile>
 #include <QStringList>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -177,6 +184,53 @@ bool isQuietErrno(int e)
            e == ENODEV || e == ENXIO;
 }
 
+struct EntryStat
+{
+    qint64 size = 0;
+    qint64 mtime = 0;
+    bool isDir = false;
+};
+
+// Whether an entry of the folder `fd` becomes a row, and its kind, size and time.
+bool statEntry(int fd, const char *name, std::size_t len, unsigned char type,
+               const WildcardPattern &pattern, bool showDirs, bool showFiles, EntryStat &e)
+{
+    if (!pattern.Matches(name, qsizetype(len)))
+        return false; // no stat for names that do not match
+    struct stat s;
+    bool haveStat = false;
+    bool isDir;
+    if (type == DT_UNKNOWN) {
+        haveStat = fstatat(fd, name, &s, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!haveStat)
+            return false; // gone since it was read
+        isDir = S_ISDIR(s.st_mode);
+        if (S_ISLNK(s.st_mode))
+            type = DT_LNK;
+    } else {
+        isDir = type == DT_DIR;
+    }
+    if (type == DT_LNK) {
+        // A link shows as what it points to: a link to a folder is a
+        // folder row (never walked into), a link to a file has that file's
+        // size and time. A broken link keeps its own.
+        struct stat target;
+        if (fstatat(fd, name, &target, 0) == 0) {
+            s = target;
+            haveStat = true;
+            isDir = S_ISDIR(target.st_mode);
+        }
+    }
+    if (isDir ? !showDirs : !showFiles)
+        return false;
+    if (!haveStat && fstatat(fd, name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    e.isDir = isDir;
+    e.size = isDir ? 0 : qint64(s.st_size);
+    e.mtime = qint64(s.st_mtim.tv_sec);
+    return true;
+}
+
 struct Scan
 {
     ProgramState &st;
@@ -268,44 +322,15 @@ void Scan::dir(int fd, std::size_t depth, dev_t dev)
     std::uint32_t folderIndex = UINT32_MAX;
     forEach([&](const char *name, unsigned char type) {
         const std::size_t len = std::strlen(name);
-        if (!pattern.Matches(name, qsizetype(len)))
-            return true; // no stat for names that do not match
-        struct stat s;
-        bool haveStat = false;
-        bool isDir;
-        if (type == DT_UNKNOWN) {
-            haveStat = fstatat(fd, name, &s, AT_SYMLINK_NOFOLLOW) == 0;
-            if (!haveStat)
-                return true; // gone since it was read
-            isDir = S_ISDIR(s.st_mode);
-            if (S_ISLNK(s.st_mode))
-                type = DT_LNK;
-        } else {
-            isDir = type == DT_DIR;
-        }
-        if (type == DT_LNK) {
-            // A link shows as what it points to: a link to a folder is a
-            // folder row (never walked into), a link to a file has that file's
-            // size and time. A broken link keeps its own.
-            struct stat target;
-            if (fstatat(fd, name, &target, 0) == 0) {
-                s = target;
-                haveStat = true;
-                isDir = S_ISDIR(target.st_mode);
-            }
-        }
-        if (isDir ? !st.bShowDirs : !st.bShowFiles)
-            return true;
-        if (!haveStat && fstatat(fd, name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+        EntryStat e;
+        if (!statEntry(fd, name, len, type, pattern, st.bShowDirs, st.bShowFiles, e))
             return true;
         if (folderIndex == UINT32_MAX)
             folderIndex = store.AddFolder(rel);
-        if (isDir)
-            DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(len), std::nullopt,
-                         qint64(s.st_mtim.tv_sec));
+        if (e.isDir)
+            DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(len), std::nullopt, e.mtime);
         else
-            DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(len), qint64(s.st_size),
-                         qint64(s.st_mtim.tv_sec));
+            DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(len), e.size, e.mtime);
         if (!st.bGoOn)
             return false;
         platform::DoEvents();
@@ -358,7 +383,336 @@ void Scan::descend(int parentFd, const char *name, std::size_t depth, dev_t pare
     rel.truncate(relLen);
 }
 
+// ---- the walk with a pool of readers ----------------------------------------------------
+//
+// The walk's order and its rows are those of Scan above; only where the system
+// calls run differs. Reader threads open folders, read their entries and stat
+// the matching ones, a folder at a time, taking the folders from a stack in
+// the order the walk will need them (a folder's first subfolder first). The
+// window's thread walks the folders' results in the rows' order and appends
+// the rows, serving events meanwhile; it reports the errors (one message per
+// kind), so messages come in the order of the walk. When it needs a folder
+// that no reader has taken yet, it reads it itself.
+
+struct Fd
+{
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() { ::close(fd); }
+};
+
+// A folder's place in the chain of folders walked into, for the loop test.
+struct Ident
+{
+    dev_t dev;
+    ino_t ino;
+    std::shared_ptr<const Ident> up;
+};
+
+struct FolderRead
+{
+    enum State { Queued, Taken, Ready };
+
+    // Set when the folder is found.
+    std::shared_ptr<const Fd> parent; // open until this folder is opened
+    QByteArray name;                  // in the parent; empty for the listed folder
+    QByteArray rel;                   // relative folder, "" or ending in "/"
+    std::shared_ptr<const Ident> up;  // folders above
+    dev_t parentDev = 0;
+    std::atomic<int> state{Queued};
+
+    // Set by whoever reads it, before Ready.
+    std::shared_ptr<const Fd> own; // the listed folder's, opened by the caller
+    QString error;                 // a failure to report; nothing else is set then
+    std::vector<std::shared_ptr<FolderRead>> subfolders;
+    struct Entry
+    {
+        std::uint32_t nameOff;
+        std::uint32_t nameLen;
+        EntryStat stat;
+    };
+    std::vector<Entry> entries;
+    std::vector<char> names;
+};
+
+class ReaderPool
+{
+public:
+    ReaderPool(const QString &pattern, bool subDirs, bool dirs, bool files, int threads)
+        : pattern_(pattern), subDirs_(subDirs), showDirs_(dirs), showFiles_(files)
+    {
+        for (int i = 0; i < threads; ++i)
+            threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+    }
+    ~ReaderPool()
+    {
+        for (std::jthread &t : threads_)
+            t.request_stop();
+        stopping_.store(true);
+        wake_.notify_all();
+        threads_.clear(); // joins
+    }
+
+    void Push(const std::shared_ptr<FolderRead> &f)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stack_.push_back(f);
+        }
+        wake_.notify_one();
+    }
+
+    // Waits (serving events) until the folder has been read; false when the
+    // user stopped meanwhile.
+    bool Await(FolderRead &f, const ProgramState &st, WildcardPattern &pattern)
+    {
+        int queued = FolderRead::Queued;
+        if (f.state.compare_exchange_strong(queued, FolderRead::Taken)) {
+            read(f, pattern, stopping_);
+            finish(f);
+            return true;
+        }
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                if (ready_.wait_for(lock, std::chrono::milliseconds(4),
+                                    [&] { return f.state.load() == FolderRead::Ready; }))
+                    return true;
+            }
+            platform::DoEvents();
+            if (!st.bGoOn)
+                return false;
+        }
+    }
+
+    // The walk has appended the folder's rows: its room goes back to the readers.
+    void Consumed(FolderRead &f)
+    {
+        const std::size_t n = f.entries.size() + f.subfolders.size();
+        std::vector<FolderRead::Entry>().swap(f.entries);
+        std::vector<char>().swap(f.names);
+        std::vector<std::shared_ptr<FolderRead>>().swap(f.subfolders);
+        {
+            const std::lock_guard lock(mutex_);
+            buffered_ -= n;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    // Reading ahead stops at this many entries not yet walked.
+    static constexpr std::size_t kMaxBuffered = 1 << 18;
+
+    void work(std::stop_token stop)
+    {
+        WildcardPattern pattern = pattern_; // its scratch space is per thread
+        for (;;) {
+            std::shared_ptr<FolderRead> f;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, stop, [&] { return !stack_.empty() && buffered_ < kMaxBuffered; });
+                if (stop.stop_requested())
+                    return;
+                f = std::move(stack_.back());
+                stack_.pop_back();
+            }
+            int queued = FolderRead::Queued;
+            if (!f->state.compare_exchange_strong(queued, FolderRead::Taken))
+                continue; // the walk took it itself
+            read(*f, pattern, stopping_);
+            finish(*f);
+        }
+    }
+
+    void finish(FolderRead &f)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            buffered_ += f.entries.size() + f.subfolders.size();
+            // The first subfolder on top: the walk needs it next.
+            for (auto it = f.subfolders.rbegin(); it != f.subfolders.rend(); ++it)
+                stack_.push_back(*it);
+            f.state.store(FolderRead::Ready);
+        }
+        ready_.notify_all();
+        wake_.notify_all();
+    }
+
+    void read(FolderRead &f, const WildcardPattern &pattern, const std::atomic<bool> &stopping)
+    {
+        std::shared_ptr<const Fd> fd = f.own;
+        struct stat s;
+        if (!fd) {
+            // O_NOFOLLOW: a symbolic link to a folder is never walked into.
+            const int raw = openat(f.parent->fd, f.name.constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            f.parent.reset();
+            if (raw < 0) {
+                if (!isQuietErrno(errno))
+                    f.error = qt_error_string(errno);
+                return;
+            }
+            fd = std::make_shared<const Fd>(raw);
+            if (fstat(raw, &s) != 0 || (s.st_dev != f.parentDev && isPseudoFs(raw)))
+                return;
+            // A bind mount can show a folder inside itself: never walk a folder twice on one path.
+            for (const Ident *a = f.up.get(); a; a = a->up.get()) {
+                if (a->dev == s.st_dev && a->ino == s.st_ino)
+                    return;
+            }
+        } else if (fstat(fd->fd, &s) != 0) {
+            return;
+        }
+        f.own.reset();
+        const auto self = std::make_shared<const Ident>(Ident{s.st_dev, s.st_ino, f.up});
+
+        std::vector<char> buf;
+        std::size_t used = 0;
+        for (;;) {
+            if (buf.size() < used + kChunk)
+                buf.resize(std::max(buf.size() * 2, used + kChunk));
+            const long n = syscall(SYS_getdents64, fd->fd, buf.data() + used, kChunk);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (!isQuietErrno(errno))
+                    f.error = qt_error_string(errno);
+                return;
+            }
+            if (n == 0)
+                break;
+            used += std::size_t(n);
+        }
+        for (std::size_t pos = 0; pos < used;) {
+            if (stopping.load(std::memory_order_relaxed))
+                return;
+            const auto *d = reinterpret_cast<const struct dirent64 *>(buf.data() + pos);
+            pos += d->d_reclen;
+            const char *name = d->d_name;
+            if (isDotOrDotDot(name))
+                continue;
+            const std::size_t len = std::strlen(name);
+            if (subDirs_) {
+                bool isDir = d->d_type == DT_DIR;
+                if (d->d_type == DT_UNKNOWN) {
+                    struct stat ds;
+                    isDir =
+                        fstatat(fd->fd, name, &ds, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(ds.st_mode);
+                }
+                if (isDir) {
+                    auto sub = std::make_shared<FolderRead>();
+                    sub->parent = fd;
+                    sub->name = QByteArray(name, qsizetype(len));
+                    sub->rel = f.rel + sub->name + '/';
+                    sub->up = self;
+                    sub->parentDev = s.st_dev;
+                    f.subfolders.push_back(std::move(sub));
+                }
+            }
+            if (!showDirs_ && !showFiles_)
+                continue;
+            EntryStat e;
+            if (!statEntry(fd->fd, name, len, d->d_type, pattern, showDirs_, showFiles_, e))
+                continue;
+            f.entries.push_back({std::uint32_t(f.names.size()), std::uint32_t(len), e});
+            f.names.insert(f.names.end(), name, name + len);
+        }
+    }
+
+    const WildcardPattern pattern_;
+    const bool subDirs_, showDirs_, showFiles_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_; // readers: work to take, or room again
+    std::condition_variable ready_;    // the walk: a folder is read
+    std::vector<std::shared_ptr<FolderRead>> stack_;
+    std::size_t buffered_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::vector<std::jthread> threads_;
+};
+
+struct PooledScan
+{
+    ProgramState &st;
+    StatusOutput &out;
+    FileRowStore &store;
+    ReaderPool &pool;
+    WildcardPattern pattern; // for folders the walk reads itself
+    QStringList reported;
+
+    void report(const QString &error)
+    {
+        const QString text = QStringLiteral("modStd.FillArrWFileNames : ") + error;
+        if (reported.contains(text))
+            return;
+        reported << text;
+        platform::MsgBox(text);
+    }
+
+    // Ends early when bGoOn is cleared.
+    void walk(FolderRead &f, bool top)
+    {
+        if (!pool.Await(f, st, pattern))
+            return;
+        if (!f.error.isEmpty()) {
+            if (top)
+                platform::MsgBox(QStringLiteral("modStd.FillArrWFileNames : ") + f.error);
+            else
+                report(f.error);
+            return;
+        }
+        if (st.bSubDirs) {
+            for (const std::shared_ptr<FolderRead> &sub : f.subfolders) {
+                platform::DoEvents();
+                walk(*sub, false);
+                platform::DoEvents();
+                if (!st.bGoOn) {
+                    pool.Consumed(f);
+                    return;
+                }
+            }
+        }
+        if (st.bShowDirs || st.bShowFiles) {
+            std::uint32_t folderIndex = UINT32_MAX;
+            for (const FolderRead::Entry &e : f.entries) {
+                if (folderIndex == UINT32_MAX)
+                    folderIndex = store.AddFolder(f.rel);
+                const char *name = f.names.data() + e.nameOff;
+                if (e.stat.isDir)
+                    DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(e.nameLen),
+                                 std::nullopt, e.stat.mtime);
+                else
+                    DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(e.nameLen),
+                                 e.stat.size, e.stat.mtime);
+                if (!st.bGoOn)
+                    break;
+                platform::DoEvents();
+                if (!st.bGoOn)
+                    break;
+            }
+        }
+        pool.Consumed(f);
+    }
+};
+
+int &scanThreads()
+{
+    static int n = std::min(2, int(std::thread::hardware_concurrency())) > 1 ? 2 : 0;
+    return n;
+}
+
 } // namespace
+
+void SetScanThreads(int threads)
+{
+    scanThreads() = std::max(0, threads);
+}
+
+int ScanThreads()
+{
+    return scanThreads();
+}
 
 void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseFolder,
                        const QString &pattern, const QString &relPath)
@@ -383,6 +737,17 @@ void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseF
         struct stat s;
         if (fstat(fd, &s) != 0) {
             ::close(fd);
+            return;
+        }
+        if (scanThreads() > 0) {
+            auto top = std::make_shared<FolderRead>();
+            top->own = std::make_shared<const Fd>(fd);
+            top->rel = QFile::encodeName(rel);
+            top->parentDev = s.st_dev;
+            ReaderPool pool(pattern, st.bSubDirs, st.bShowDirs, st.bShowFiles, scanThreads());
+            PooledScan scan{st, out, st.DBArr, pool, WildcardPattern(pattern), {}};
+            pool.Push(top);
+            scan.walk(*top, true);
             return;
         }
         Scan scan{st, out, st.DBArr, WildcardPattern(pattern), QFile::encodeName(rel), {}, {}, {}};

@@ -17,6 +17,12 @@ class StatusOutput;
 void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseFolder,
                        const QString &pattern, const QString &relPath);
 
+// How many reader threads a scan uses besides the window's thread (0: the
+// window's thread makes every system call itself). The rows, their order,
+// the messages and the stops are the same either way.
+void SetScanThreads(int threads);
+int ScanThreads();
+
 // The text cut before its first NUL character.
 QString TrimNull(const QString &text);
 

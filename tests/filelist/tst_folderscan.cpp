@@ -277,6 +277,96 @@ private Q_SLOTS:
         QCOMPARE(st_.DBArr.UpperBound(1), rows); // stopped work stays stopped
         QCOMPARE(calls, after);
     }
+
+    // Reader threads change where the system calls run, nothing else: the
+    // rows, their order (before any sort), sizes and times, and the rows kept
+    // after an Esc are those of the scan on the window's thread alone.
+    void readerThreadsGiveTheSameRows_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("subDirs");
+        QTest::addColumn<bool>("dirs");
+        QTest::addColumn<bool>("files");
+        QTest::addColumn<int>("escAfterRows"); // 0: no Esc
+        QTest::newRow("one folder") << "*.*" << false << true << true << 0;
+        QTest::newRow("subfolders") << "*.*" << true << true << true << 0;
+        QTest::newRow("subfolders, files only, pattern") << "*.txt" << true << false << true << 0;
+        QTest::newRow("subfolders, folders only") << "*" << true << true << false << 0;
+        QTest::newRow("nothing shown, subfolders walked") << "*.*" << true << false << false << 0;
+        QTest::newRow("Esc after the first row") << "*.*" << true << true << true << 1;
+        QTest::newRow("Esc after 7 rows") << "*.*" << true << true << true << 7;
+        QTest::newRow("Esc after 40 rows") << "*.*" << true << true << true << 40;
+        QTest::newRow("Esc after 90 rows, one folder") << "*.*" << false << true << true << 90;
+    }
+
+    void readerThreadsGiveTheSameRows()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, subDirs);
+        QFETCH(bool, dirs);
+        QFETCH(bool, files);
+        QFETCH(int, escAfterRows);
+        // Folders three deep, a wide one, links to a folder, a file and nowhere.
+        QTemporaryDir d;
+        QVERIFY(d.isValid());
+        for (int i = 0; i < 4; ++i) {
+            const QString top = d.filePath(QStringLiteral("t%1").arg(i));
+            for (int j = 0; j < 3; ++j) {
+                const QString mid = top + QStringLiteral("/m%1").arg(j);
+                QVERIFY(QDir().mkpath(mid + QStringLiteral("/leaf")));
+                for (int k = 0; k < 4; ++k)
+                    makeFile(mid + QStringLiteral("/f%1.txt").arg(k), 100 * k + j);
+                makeFile(mid + QStringLiteral("/leaf/deep.log"), 7);
+            }
+            makeFile(top + QStringLiteral("/top.txt"), 1024 * i);
+        }
+        QVERIFY(QDir(d.path()).mkpath("wide"));
+        for (int i = 0; i < 120; ++i)
+            makeFile(d.filePath(QStringLiteral("wide/w%1.dat").arg(i)), i);
+        makeFile(d.filePath(QStringLiteral("root.txt")), 5);
+        QVERIFY(QFile::link(d.filePath("t1"), d.filePath("link-to-folder")));
+        QVERIFY(QFile::link(d.filePath("root.txt"), d.filePath("link-to-file.txt")));
+        QVERIFY(QFile::link(d.filePath("gone"), d.filePath("broken.txt")));
+        // Enough rows in the listed folder itself for an Esc there.
+        for (int i = 0; i < 100; ++i)
+            makeFile(d.filePath(QStringLiteral("r%1.txt").arg(i)), i);
+
+        auto run = [&](int threads) {
+            SetScanThreads(threads);
+            st_.DBArr.Clear();
+            st_.DBArr.ReDim(1, 0, 1, 0);
+            st_.bGoOn = true;
+            st_.dblTotalKB = 0;
+            st_.bSubDirs = subDirs;
+            st_.bShowDirs = dirs;
+            st_.bShowFiles = files;
+            if (escAfterRows > 0) {
+                platform::SetYieldHook([this, escAfterRows] {
+                    if (st_.DBArr.UpperBound(1) >= escAfterRows)
+                        st_.bGoOn = false; // the Esc key, pressed while the scan yields
+                });
+            }
+            FillArrWFileNames(st_, out_, d.path(), pattern, QString());
+            platform::SetYieldHook({});
+            QStringList rows;
+            for (qint64 r = 1; r <= st_.DBArr.UpperBound(1); ++r)
+                rows << st_.DBArr.NameCell(r) + u'|' + st_.DBArr.SizeCell(r) + u'|' +
+                            QString::number(st_.DBArr.MTimeSecs(r));
+            rows << QString::number(st_.dblTotalKB);
+            return rows;
+        };
+        const int threadsBefore = ScanThreads();
+        const QStringList alone = run(0);
+        const QStringList pooled = run(2);
+        const QStringList onePooled = run(1);
+        SetScanThreads(threadsBefore);
+        QCOMPARE(pooled, alone);
+        QCOMPARE(onePooled, alone);
+        if (escAfterRows > 0)
+            QCOMPARE(alone.size() - 1, escAfterRows);
+        else if (dirs || files)
+            QVERIFY(alone.size() > 10);
+    }
 };
 
 FILELIST_TEST_MAIN(TestFolderScan)
