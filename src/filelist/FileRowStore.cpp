@@ -1,6 +1,7 @@
 #include "filelist/FileRowStore.h"
 
 #include "filelist/AsciiCollation.h"
+#include "platform/FileNames.h"
 #include "platform/Regional.h"
 
 #include <QCollator>
@@ -127,11 +128,17 @@ QString FileRowStore::NameCell(qint64 row) const
     if (!validRow(row) || rowAt(row).size == kEmpty)
         return QString();
     const Row &r = rowAt(row);
-    // Folder rows are stored as "Sub/" + "Deeper" and shown as " Sub/Deeper".
-    QString path = QString::fromUtf8(RelativePathBytes(row));
+    // Folder rows are stored as "Sub/" + "Deeper" and shown as " Sub/Deeper";
+    // a byte that is not UTF-8 shows as U+FFFD, a leading byte order mark stays.
+    QString path = platform::DisplayFileName(QByteArrayView(RelativePathBytes(row)));
     if (r.size == kFolder)
         path.prepend(u' ');
     return path;
+}
+
+QString FileRowStore::RelativePath(qint64 row) const
+{
+    return platform::DecodeFileName(RelativePathBytes(row));
 }
 
 QDateTime FileRowStore::DateCell(qint64 row) const

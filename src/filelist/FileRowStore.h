@@ -6,8 +6,9 @@
 //   3: size in KB in the "standard" number format, or "Directory" for a folder
 // It offers the operations of a two-dimensional array object (clear,
 // redimension, bounds, count, cells, sort) and stores rows compactly so that
-// lists of millions of entries fit: names as a folder index plus a UTF-8 leaf,
-// times and sizes as numbers, texts made only when a cell is read.
+// lists of millions of entries fit: names as a folder index plus a leaf (both
+// the bytes as on disk), times and sizes as numbers, texts made only when a
+// cell is read.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,7 +47,9 @@ public:
 
     // --- cells, rows 1..n ------------------------------------------------------------
     QVariant Value(qint64 row, int col) const; // QString, QDateTime, QString
-    QString NameCell(qint64 row) const;        // with the folder row's leading space
+    // The name as a person sees it (bytes that are not UTF-8 as U+FFFD), with
+    // the folder row's leading space. Never a path: see RelativePath.
+    QString NameCell(qint64 row) const;
     QDateTime DateCell(qint64 row) const;
     QString SizeCell(qint64 row) const;
     bool IsFolderRow(qint64 row) const;
@@ -69,6 +72,8 @@ public:
     // The row's relative path and name as stored (UTF-8 bytes as on disk, no
     // leading space): names with bytes that are not UTF-8 reach the file this way.
     QByteArray RelativePathBytes(qint64 row) const;
+    // The same in the program's exact path form (platform::DecodeFileName).
+    QString RelativePath(qint64 row) const;
     // Length in bytes of the name cell, for measuring the widest names cheaply.
     qsizetype NameCellBytes(qint64 row) const;
     // The name cell's stored pieces, without copying: the relative folder ("" or

@@ -4,10 +4,10 @@
 #include "filelist/FileRowStore.h"
 #include "filelist/RowAppend.h"
 #include "platform/EventYield.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <atomic>
@@ -126,8 +126,8 @@ bool WildcardPattern::Matches(const char *utf8, qsizetype len) const
 
 bool WildcardPattern::Matches(const QString &name) const
 {
-    const QByteArray utf8 = name.toUtf8();
-    return Matches(utf8.constData(), utf8.size());
+    const QByteArray bytes = platform::EncodeFileName(name);
+    return Matches(bytes.constData(), bytes.size());
 }
 
 QString TrimNull(const QString &text)
@@ -727,7 +727,8 @@ void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseF
     if (!rel.isEmpty() && !rel.endsWith(u'/'))
         rel += u'/';
     try {
-        const QByteArray path = QFile::encodeName(base + rel);
+        // The folder's own bytes: a name that is not UTF-8 must reach the same folder.
+        const QByteArray path = platform::EncodeFileName(base + rel);
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             if (isQuietErrno(errno) || errno == ENAMETOOLONG)
@@ -742,7 +743,7 @@ void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseF
         if (scanThreads() > 0) {
             auto top = std::make_shared<FolderRead>();
             top->own = std::make_shared<const Fd>(fd);
-            top->rel = QFile::encodeName(rel);
+            top->rel = platform::EncodeFileName(rel);
             top->parentDev = s.st_dev;
             ReaderPool pool(pattern, st.bSubDirs, st.bShowDirs, st.bShowFiles, scanThreads());
             PooledScan scan{st, out, st.DBArr, pool, WildcardPattern(pattern), {}};
@@ -750,7 +751,8 @@ void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseF
             scan.walk(*top, true);
             return;
         }
-        Scan scan{st, out, st.DBArr, WildcardPattern(pattern), QFile::encodeName(rel), {}, {}, {}};
+        Scan scan{st, out, st.DBArr, WildcardPattern(pattern), platform::EncodeFileName(rel),
+                  {}, {},  {}};
         scan.ancestors.emplace_back(s.st_dev, s.st_ino);
         scan.dir(fd, 0, s.st_dev);
     } catch (const std::exception &e) {

@@ -14,6 +14,7 @@ class StatusOutput;
 // first, children before parents), then the folder's own matching entries.
 // Never follows a symbolic link into a folder, never enters pseudo file systems
 // (proc, sysfs, ...); unreadable folders give no rows and no message.
+// Both paths are in the exact form of platform/FileNames.h.
 void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseFolder,
                        const QString &pattern, const QString &relPath);
 

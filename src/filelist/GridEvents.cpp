@@ -17,7 +17,9 @@ void FileGrid_DblClick(frmLystrand &f, qint64 storeRow)
         return;
     if (store.SizeCell(storeRow) == u"Directory")
         return;
-    OpenWithAssoc(&f, f.st.strCurDir + store.NameCell(storeRow));
+    // The exact path from the stored bytes, never the shown text: two names
+    // that look alike on screen must not open each other.
+    OpenWithAssoc(&f, f.st.strCurDir + store.RelativePath(storeRow));
 }
 
 void ConnectGridEvents(frmLystrand &f)

@@ -1,11 +1,12 @@
 #include "filelist/ListSummary.h"
 
+#include "platform/FileNames.h"
 #include "platform/Regional.h"
 
 QString ListSummary(const QString &strCurDir, const QString &pattern, bool bSubDirs, qint64 rows,
                     double totalKB, bool aborted)
 {
-    QString s = strCurDir + pattern + u' ';
+    QString s = platform::DisplayFileName(strCurDir) + pattern + u' ';
     if (bSubDirs)
         s += QStringLiteral("+subdirs ");
     s += u'(' + QString::number(rows) +

@@ -1,17 +1,16 @@
 #include "filelist/OpenWithAssoc.h"
 
 #include "platform/Associations.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
-
-#include <QFileInfo>
 
 void OpenWithAssoc(QWidget *owner, const QString &fullPath)
 {
     // The started program runs on its own; the owner is not needed to start it.
     Q_UNUSED(owner);
-    const QFileInfo fi(fullPath);
-    if (fullPath.isEmpty() || !fi.isFile() || fi.fileName().startsWith(u'.')) {
+    const QString fileName = fullPath.mid(fullPath.lastIndexOf(u'/') + 1);
+    if (fullPath.isEmpty() || !platform::IsFilePath(fullPath) || fileName.startsWith(u'.')) {
         platform::MsgBox(QStringLiteral("File can not be accessed!"), platform::MsgIcon::Critical);
         return;
     }
@@ -23,5 +22,5 @@ void OpenWithAssoc(QWidget *owner, const QString &fullPath)
     // Stays busy until the mouse moves over the grid again, as the program is starting.
     platform::SetPointer(platform::Pointer::Busy);
     if (!platform::LaunchWithFile(app, fullPath).ok)
-        platform::MsgBox(QStringLiteral("Can not open ") + fullPath);
+        platform::MsgBox(QStringLiteral("Can not open ") + platform::DisplayFileName(fullPath));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The list on the clipboard (tab-separated) and in the list file
-// "  DirListFile.txt" (";"-separated, UTF-8), and deleting that file again.
+// The list on the clipboard (tab-separated, names as shown) and in the list
+// file "  DirListFile.txt" (";"-separated, UTF-8 with each name's own bytes),
+// and deleting that file again.
 
 #include <QCoreApplication>
 #include <QString>

@@ -74,7 +74,7 @@ int ListPrinter::cellLines(qint64 row, int col, qreal width)
     }
     if (ascii && w <= width)
         return 1;
-    return linesFor(QString::fromUtf8(bytes), width, font_);
+    return linesFor(DecodeListText(bytes), width, font_);
 }
 
 qreal ListPrinter::cellWidth(qint64 row, int col)

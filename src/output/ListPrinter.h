@@ -50,7 +50,8 @@ public:
 
 private:
     const QByteArray &cellBytes(qint64 row, int col);
-    QString cellText(qint64 row, int col) { return QString::fromUtf8(cellBytes(row, col)); }
+    // Decoded as the list texts are: a name's leading byte order mark stays.
+    QString cellText(qint64 row, int col) { return DecodeListText(cellBytes(row, col)); }
     int cellLines(qint64 row, int col, qreal width);
     qreal cellWidth(qint64 row, int col);
     qreal rowHeight(std::size_t i) const { return rowLines_[i] * lineH_ + 2 * padV_; }

@@ -68,22 +68,25 @@ bool plainUtf8(QByteArrayView bytes)
     return true;
 }
 
-// Writes name cells from the stored bytes; names the decoder would change
-// (bytes that are not UTF-8, a byte order mark) take the cell's own way.
+// Writes name cells from the stored bytes. Shown names: bytes that are not
+// UTF-8 (and names the decoder would otherwise change) take the cell's own
+// text; exact names: the bytes as they are, always.
 class NameWriter
 {
 public:
+    explicit NameWriter(ListNames form = ListNames::Shown) : exact_(form == ListNames::Exact) {}
+
     void Append(ByteSink &out, const FileRowStore &store, qint64 row,
                 const FileRowStore::NameParts &p)
     {
         if (!p.written)
             return;
-        if (p.folder.data() != lastFolder_ || p.folder.size() != lastFolderSize_) {
+        if (!exact_ && (p.folder.data() != lastFolder_ || p.folder.size() != lastFolderSize_)) {
             lastFolder_ = p.folder.data();
             lastFolderSize_ = p.folder.size();
             folderPlain_ = plainUtf8(p.folder);
         }
-        if (folderPlain_ && plainUtf8(p.leaf)) {
+        if (exact_ || (folderPlain_ && plainUtf8(p.leaf))) {
             if (p.folderRow)
                 out.Add(' ');
             out.Add(p.folder.data(), p.folder.size());
@@ -93,38 +96,24 @@ public:
         }
     }
 
+    // The row's cell is exactly the list file's name (bytes compared: a name
+    // that only shows like it is another file).
     static bool IsListFile(const FileRowStore::NameParts &p)
     {
         static const QByteArray name = ListFileName().toUtf8();
-        static const QByteArray bom("\xEF\xBB\xBF");
         if (!p.written)
             return false;
-        // The cell's bytes: the folder row's space, then folder and leaf, whose
-        // leading byte order mark the decoder drops. Other bytes that are not
-        // UTF-8 never decode to this ASCII name.
-        char cell[64];
-        const qsizetype len = p.folder.size() + p.leaf.size() + (p.folderRow ? 1 : 0);
-        if (len != name.size() && len != name.size() + bom.size())
+        const qsizetype space = p.folderRow ? 1 : 0;
+        if (space + p.folder.size() + p.leaf.size() != name.size())
             return false;
-        qsizetype at = 0;
-        if (p.folderRow)
-            cell[at++] = ' ';
-        const qsizetype pathAt = at;
-        if (!p.folder.isEmpty())
-            std::memcpy(cell + at, p.folder.data(), std::size_t(p.folder.size()));
-        at += p.folder.size();
-        if (!p.leaf.isEmpty())
-            std::memcpy(cell + at, p.leaf.data(), std::size_t(p.leaf.size()));
-        at += p.leaf.size();
-        QByteArrayView view(cell, at);
-        if (view.sliced(pathAt).startsWith(bom)) {
-            std::memmove(cell + pathAt, cell + pathAt + 3, std::size_t(at - pathAt - 3));
-            view = QByteArrayView(cell, at - 3);
-        }
-        return view == QByteArrayView(name);
+        const QByteArrayView want(name);
+        return (!p.folderRow || want.front() == ' ') &&
+               want.sliced(space, p.folder.size()) == p.folder &&
+               want.sliced(space + p.folder.size()) == p.leaf;
     }
 
 private:
+    bool exact_ = false;
     const char *lastFolder_ = nullptr;
     qsizetype lastFolderSize_ = -1;
     bool folderPlain_ = false;
@@ -157,7 +146,7 @@ QString DecodeListText(const QByteArray &utf8)
 
 bool IsListFileRow(const FileRowStore &store, qint64 row)
 {
-    return store.NameCell(row) == ListFileName();
+    return NameWriter::IsListFile(store.NamePartsOf(row));
 }
 
 // --- the byte buffer -------------------------------------------------------------------
@@ -551,7 +540,8 @@ void DateTextCache::Append(QString &out, qint64 secsSinceEpoch)
 // --- whole lists ------------------------------------------------------------------------
 
 bool BuildListText(const FileRowStore &store, char separator, QByteArray &buffer,
-                   qsizetype flushBytes, const std::function<bool(QByteArrayView)> &flush)
+                   qsizetype flushBytes, const std::function<bool(QByteArrayView)> &flush,
+                   ListNames nameForm)
 {
     const qint64 first = store.LowerBound(1);
     const qint64 last = store.UpperBound(1);
@@ -567,7 +557,7 @@ bool BuildListText(const FileRowStore &store, char separator, QByteArray &buffer
     ByteSink out(buffer);
     const SizeText &sizes = sizeText();
     DateTextCache dates;
-    NameWriter names;
+    NameWriter names(nameForm);
     for (qint64 row = first; row <= last; ++row) {
         // A refresh during a yield may have emptied or shortened the list.
         if (row > store.UpperBound(1))

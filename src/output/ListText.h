@@ -4,6 +4,10 @@
 // (clipboard) or ";" (list file), each line ended by CR LF. No cell is quoted;
 // the list file's own row is left out.
 //
+// Names go in as shown (bytes that are not UTF-8 as U+FFFD: text for people
+// and other programs' text fields) or, for the list file, with their own
+// bytes, so that a script reading it finds the real files.
+//
 // Long lists are written as UTF-8 straight from the store's bytes and numbers:
 // the regional formats are taken apart once, so no row goes through the
 // locale's formatters or a QString of its own. The text is the same, byte for
@@ -76,7 +80,11 @@ private:
     qsizetype cap_ = 0;
 };
 
-// True when the row is the list file of the listed folder itself (exact, case-sensitive).
+// How a list text carries names: as shown (FileRowStore::NameCell, as UTF-8)
+// or exact (the stored bytes, with the folder row's leading space).
+enum class ListNames { Shown, Exact };
+
+// True when the row is the list file of the listed folder itself (exact bytes, case-sensitive).
 bool IsListFileRow(const FileRowStore &store, qint64 row);
 
 // The "standard" number format (platform::FormatStandard) of a size in KB,
@@ -147,7 +155,8 @@ private:
 // store's current end (it may shrink during a yield) end the walk; the return
 // value says whether every row was read.
 bool BuildListText(const FileRowStore &store, char separator, QByteArray &out,
-                   qsizetype flushBytes = 0, const std::function<bool(QByteArrayView)> &flush = {});
+                   qsizetype flushBytes = 0, const std::function<bool(QByteArrayView)> &flush = {},
+                   ListNames nameForm = ListNames::Shown);
 
 // The name cell of a row as UTF-8 (the same text as FileRowStore::NameCell).
 void AppendNameCell(ByteSink &out, const FileRowStore &store, qint64 row);

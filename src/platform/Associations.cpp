@@ -4,7 +4,7 @@
 
 #include "platform/Associations.h"
 
-#include <QFile>
+#include "platform/FileNames.h"
 
 namespace platform {
 
@@ -36,7 +36,7 @@ GAppInfo *appOf(const AppLookup &app)
 
 AppLookup DefaultAppForFile(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodeFileName(path);
     gchar *type = nullptr;
     GFile *file = g_file_new_for_path(native.constData());
     GError *err = nullptr;
@@ -72,7 +72,7 @@ LaunchResult LaunchWithFile(const AppLookup &app, const QString &path)
         r.error = QStringLiteral("No program to start");
         return r;
     }
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodeFileName(path);
     GFile *file = g_file_new_for_path(native.constData());
     GList *files = g_list_append(nullptr, file);
     GError *err = nullptr;

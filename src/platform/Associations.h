@@ -32,7 +32,8 @@ struct LaunchResult
 };
 
 // The default program for the file's content type (sniffed from the file,
-// else guessed from its name).
+// else guessed from its name). Paths here are in the exact form of
+// platform/FileNames.h: GIO gets the name's own bytes.
 AppLookup DefaultAppForFile(const QString &path);
 
 // The default handler of a URI scheme such as "http" or "mailto".

@@ -1,5 +1,7 @@
 #include "platform/FileNames.h"
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -158,6 +160,20 @@ QString DisplayFileName(const QString &name)
 QString DisplayFileName(QByteArrayView bytes)
 {
     return DisplayFileName(DecodeFileName(bytes));
+}
+
+bool IsFolderPath(const QString &path)
+{
+    struct stat s;
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &s) == 0 &&
+           S_ISDIR(s.st_mode);
+}
+
+bool IsFilePath(const QString &path)
+{
+    struct stat s;
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &s) == 0 &&
+           S_ISREG(s.st_mode);
 }
 
 } // namespace platform

@@ -27,4 +27,8 @@ QString DisplayFileName(const QString &name);
 // The same, straight from bytes.
 QString DisplayFileName(QByteArrayView bytes);
 
+// Checks on the exact path (symbolic links followed): a folder, a regular file.
+bool IsFolderPath(const QString &path);
+bool IsFilePath(const QString &path);
+
 } // namespace platform

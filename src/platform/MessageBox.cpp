@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/FileNames.h"
 #include "platform/MousePointer.h"
 
 #include <QApplication>
@@ -35,7 +36,9 @@ void SetMsgBoxParent(QWidget *parent)
 
 void MsgBox(const QString &text, MsgIcon icon, const QString &title)
 {
-    const MsgBoxCall call{text, icon, title.isEmpty() ? QStringLiteral("Lystrand") : title};
+    // A path in the text shows as everywhere else: bytes that are not UTF-8 as U+FFFD.
+    const MsgBoxCall call{DisplayFileName(text), icon,
+                          title.isEmpty() ? QStringLiteral("Lystrand") : title};
     if (hook()) {
         hook()(call);
         return;

@@ -1,5 +1,7 @@
 #include "settings/TreeRecord.h"
 
+#include "platform/FileNames.h"
+
 TreeRecord NodeRecord(bool hasParent, const QString &parentKey, const QString &key,
                       const QString &text, const QString &image, bool expanded)
 {
@@ -11,19 +13,52 @@ TreeRecord NodeRecord(bool hasParent, const QString &parentKey, const QString &k
                       expanded ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
+namespace {
+// A byte of a name that is not UTF-8 (platform/FileNames.h): U+DC80..U+DCFF.
+bool isForeignByte(QChar c)
+{
+    return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1; // lower case is not what is written
+}
+} // namespace
+
 QString EscapeRecordField(const QString &field)
 {
-    if (!field.contains(QLatin1Char('|')) && !field.contains(QLatin1Char('%')))
+    // The store holds text: a name's byte that is not UTF-8 cannot go there
+    // as it is, so it goes as %XX, like "|" and "%".
+    if (!field.contains(QLatin1Char('|')) && !field.contains(QLatin1Char('%')) &&
+        !platform::HasForeignBytes(field))
         return field;
+    static const char hex[] = "0123456789ABCDEF";
     QString out;
     out.reserve(field.size() + 8);
-    for (const QChar c : field) {
-        if (c == QLatin1Char('%'))
-            out += QLatin1String("%25");
-        else if (c == QLatin1Char('|'))
-            out += QLatin1String("%7C");
-        else
+    const qsizetype n = field.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = field.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && field.at(i + 1).isLowSurrogate()) {
             out += c;
+            out += field.at(++i);
+        } else if (c == QLatin1Char('%')) {
+            out += QLatin1String("%25");
+        } else if (c == QLatin1Char('|')) {
+            out += QLatin1String("%7C");
+        } else if (isForeignByte(c)) {
+            const unsigned byte = c.unicode() - 0xDC00;
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[byte >> 4]);
+            out += QLatin1Char(hex[byte & 15]);
+        } else {
+            out += c;
+        }
     }
     return out;
 }
@@ -34,23 +69,29 @@ QString UnescapeRecordField(const QString &field)
         return field;
     QString out;
     out.reserve(field.size());
+    bool bytes = false;
     for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field.at(i) == QLatin1Char('%')) {
-            const QStringView next = QStringView(field).mid(i + 1, 2);
-            if (next == QLatin1String("25")) {
-                out += QLatin1Char('%');
+        if (field.at(i) == QLatin1Char('%') && i + 2 < field.size()) {
+            const int hi = hexDigit(field.at(i + 1));
+            const int lo = hexDigit(field.at(i + 2));
+            const int v = hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+            if (v == '%' || v == '|') {
+                out += QLatin1Char(char(v));
                 i += 2;
                 continue;
             }
-            if (next == QLatin1String("7C")) {
-                out += QLatin1Char('|');
+            if (v >= 0x80) {
+                out += QChar(char16_t(0xDC00 + v));
+                bytes = true;
                 i += 2;
                 continue;
             }
         }
         out += field.at(i);
     }
-    return out;
+    // Bytes written one by one may together be UTF-8 (a record edited by
+    // hand): the name's one exact form, as a scan gives it.
+    return bytes ? platform::DecodeFileName(platform::EncodeFileName(out)) : out;
 }
 
 QString EncodeTreeRecord(const TreeRecord &r)

@@ -4,12 +4,14 @@
 //   parent key | relationship | key | text | image | expanded
 // e.g. "|0|/|/|Fixed|1" for the root drive and "/|4|/home/|home|CF|0" for a folder.
 //
-// A field holding "|" or "%" is written with every "%" as "%25" and every "|"
-// as "%7C"; any other field is written as it stands, so records of ordinary
-// names are byte for byte what they always were. Reading undoes exactly those
-// two sequences (upper case, as written) and leaves every other "%" alone:
-// an unescaped record reads back unchanged unless a name in it holds the
-// literal text "%25" or "%7C", which only an escaped record can contain.
+// A field holding "|", "%" or a byte that is not UTF-8 (the exact form of
+// platform/FileNames.h) is written with every "%" as "%25", every "|" as
+// "%7C" and every such byte as "%XX" (its value in upper-case hex, 80..FF);
+// any other field is written as it stands, so records of UTF-8 names are byte
+// for byte what they always were. Reading undoes exactly those sequences
+// (upper case, as written) and leaves every other "%" alone: an unescaped
+// record reads back unchanged unless a name in it holds the literal text
+// "%25", "%7C" or "%80".."%FF", which only an escaped record can contain.
 
 #include <QString>
 #include <QStringList>

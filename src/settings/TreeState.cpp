@@ -4,6 +4,7 @@
 #include "app/frmLystrand.h"
 #include "filelist/ListRefresh.h"
 #include "platform/EventYield.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "settings/RegistryApi.h"
@@ -12,8 +13,6 @@
 #include "settings/modRegistry.h"
 #include "tree/DirTree.h"
 #include "tree/DriveNodes.h"
-
-#include <QFileInfo>
 
 #include <exception>
 
@@ -51,7 +50,7 @@ int wholeNumber(const QString &text)
 
 bool FolderExists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    return platform::IsFolderPath(path);
 }
 
 bool NodeExists(const DirTree &tree, const QString &key)
@@ -84,8 +83,13 @@ void StoreTVinReg(frmLystrand &f)
     });
     if (!st.bNoTreeSave) {
         step([&] {
+            // A folder with a byte that is not UTF-8 goes escaped as in the
+            // records; any other as it stands, as always.
             if (!st.strCurDir.isEmpty())
-                RegWrite(lastDirValue(), st.strCurDir, 1);
+                RegWrite(lastDirValue(),
+                         platform::HasForeignBytes(st.strCurDir) ? EscapeRecordField(st.strCurDir)
+                                                                 : st.strCurDir,
+                         1);
         });
         step([&] {
             const QList<QTreeWidgetItem *> nodes = f.TreeViewDirs->NodesInOrder();
@@ -154,7 +158,10 @@ void LoadTVfromReg(frmLystrand &f)
 
     try {
         if (RegExists(lastDirValue()) && st.bGoOn) {
-            const QString last = RegRead(lastDirValue()).toString();
+            // As written: the folder itself, or (when that is no node) escaped.
+            QString last = RegRead(lastDirValue()).toString();
+            if (!tree.Contains(last))
+                last = UnescapeRecordField(last);
             tree.EnsureVisible(last);
             st.strCurDir = last;
             FillFileGrid(f, st.strCurDir);

@@ -3,6 +3,7 @@
 #include "app/ProgramState.h"
 #include "app/frmLystrand.h"
 #include "platform/EventYield.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "tree/DirTree.h"
@@ -53,7 +54,8 @@ void GetSysDrives(frmLystrand &f, const QList<platform::DriveInfo> &drives)
             current = d.rootPath;
             const QString key = DriveKey(d.rootPath);
             QTreeWidgetItem *node = f.TreeViewDirs->Add(QString(), DirTree::tvwFirst, key,
-                                                        d.rootPath, DriveImageKey(d.typeCode));
+                                                        platform::DisplayFileName(d.rootPath),
+                                                        DriveImageKey(d.typeCode));
             f.TreeViewDirs->SetSorted(f.TreeViewDirs->Node(key), true);
             Q_UNUSED(node);
             if (!f.st.bGoOn)
@@ -64,7 +66,7 @@ void GetSysDrives(frmLystrand &f, const QList<platform::DriveInfo> &drives)
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);
         platform::MsgBox(QStringLiteral("modStd.GetSysDrives : ") + QString::fromUtf8(e.what()) +
-                         QStringLiteral(" : ") + current);
+                         QStringLiteral(" : ") + platform::DisplayFileName(current));
     }
 }
 

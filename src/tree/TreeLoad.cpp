@@ -3,6 +3,7 @@
 #include "app/ProgramState.h"
 #include "app/frmLystrand.h"
 #include "platform/EventYield.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/Regional.h"
@@ -10,7 +11,6 @@
 #include "tree/DriveNodes.h"
 
 #include <QCollator>
-#include <QFileInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,7 +36,7 @@ struct DirCloser
 QStringList listSubFolders(const QString &folder, bool firstOnly)
 {
     QStringList names;
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = platform::EncodeFileName(folder);
     DirCloser dir{opendir(path.constData())};
     if (!dir.d)
         return names;
@@ -59,21 +59,23 @@ QStringList listSubFolders(const QString &folder, bool firstOnly)
         }
         if (!isDir)
             continue;
-        names.append(QFile::decodeName(n));
+        names.append(platform::DecodeFileName(n));
         if (firstOnly)
             break;
     }
     return names;
 }
 
-// The tree keeps the children of every folder in alphabetical order; adding
-// them in that order lets every insertion go to the end.
+// The tree keeps the children of every folder in alphabetical order of their
+// shown texts; adding them in that order lets every insertion go to the end.
+// Names that show alike keep the order of their exact forms.
 void sortForTree(QStringList &names)
 {
     const QCollator collator = platform::NameCollator();
     if (names.size() < 64) {
         std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
-            const int c = collator.compare(a, b);
+            const int c =
+                collator.compare(platform::DisplayFileName(a), platform::DisplayFileName(b));
             return c != 0 ? c < 0 : a < b;
         });
         return;
@@ -81,7 +83,7 @@ void sortForTree(QStringList &names)
     std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
     keys.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        keys.emplace_back(collator.sortKey(names[i]), i);
+        keys.emplace_back(collator.sortKey(platform::DisplayFileName(names[i])), i);
         if ((i & 1023) == 1023)
             platform::DoEvents();
     }
@@ -119,7 +121,9 @@ bool HasSubFolders(const QString &folder)
 
 QString TreeLoadStatus(bool goOn, const QString &curDir, const QString &remembered)
 {
-    const bool mentions = !curDir.isEmpty() && remembered.contains(curDir);
+    // Status texts hold the shown form of a folder.
+    const bool mentions =
+        !curDir.isEmpty() && remembered.contains(platform::DisplayFileName(curDir));
     if (goOn) {
         if (curDir.isEmpty() || !mentions)
             return QStringLiteral("Click on folder to show content");
@@ -139,12 +143,13 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
         st.bGoOn = true;
         const QString remembered = st.strStatus;
         platform::SetPointer(platform::Pointer::Busy);
-        st.strStatus = QStringLiteral("Preparing directory tree. Press [Esc] to abort: ") + path;
+        st.strStatus = QStringLiteral("Preparing directory tree. Press [Esc] to abort: ") +
+                       platform::DisplayFileName(path);
         f.SetStatusBarText(st.strStatus);
         if (!path.endsWith(u'/'))
             path += u'/';
 
-        if (QFileInfo(path).isDir()) {
+        if (platform::IsFolderPath(path)) {
             if (reload)
                 LooseChildren(f, path);
             QStringList names;
@@ -162,8 +167,11 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
                     // that drive's own node.
                     if (const QTreeWidgetItem *other = tree.Node(key); other && !other->parent())
                         continue;
-                    tree.SetSorted(
-                        tree.Add(path, DirTree::tvwChild, key, name, QStringLiteral("CF")), true);
+                    // The key keeps the exact name, so folders whose names show
+                    // alike (bytes that are not UTF-8) are still two nodes.
+                    tree.SetSorted(tree.Add(path, DirTree::tvwChild, key,
+                                            platform::DisplayFileName(name), QStringLiteral("CF")),
+                                   true);
                     if (!st.bGoOn)
                         break;
                     if (depth > 1)
@@ -180,7 +188,7 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);
         platform::MsgBox(QStringLiteral("modStd.GetChildren : ") + QString::fromUtf8(e.what()) +
-                         QStringLiteral(" : ") + path);
+                         QStringLiteral(" : ") + platform::DisplayFileName(path));
     }
 }
 

@@ -22,7 +22,8 @@ void LooseChildren(frmLystrand &f, QString &path);
 bool HasSubFolders(const QString &folder);
 
 // The names of a folder's subfolders (symbolic links to folders included),
-// in the file system's order; empty when it cannot be read.
+// in the file system's order and in the exact form of platform/FileNames.h;
+// empty when it cannot be read.
 QStringList SubFolderNames(const QString &folder);
 
 // The status text after a tree load.

@@ -195,24 +195,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<char>("sep");
         QTest::addColumn<int>("flushBytes");
-        QTest::newRow("clipboard") << '\t' << 0;
-        QTest::newRow("list file in pieces") << ';' << 1000;
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("clipboard") << '\t' << 0 << false;
+        QTest::newRow("shown names in pieces") << ';' << 1000 << false;
+        QTest::newRow("list file in pieces") << ';' << 1000 << true;
     }
 
     void listTextAsTheCellsGiveIt()
     {
         QFETCH(char, sep);
         QFETCH(int, flushBytes);
+        QFETCH(bool, exact);
         FileRowStore store;
         fillVaried(store);
         QByteArray written;
         QByteArray text;
-        const bool whole = BuildListText(store, sep, text, flushBytes, [&](QByteArrayView chunk) {
-            written += chunk;
-            return true;
-        });
+        const bool whole = BuildListText(
+            store, sep, text, flushBytes,
+            [&](QByteArrayView chunk) {
+                written += chunk;
+                return true;
+            },
+            exact ? ListNames::Exact : ListNames::Shown);
         QVERIFY(whole);
         written += text;
+        if (exact) {
+            // The list file: each name's own bytes, nothing else different.
+            QByteArray bytes;
+            for (qint64 row = 1; row <= store.UpperBound(1); ++row) {
+                const QByteArray name =
+                    (store.IsFolderRow(row) ? " " : "") + store.RelativePathBytes(row);
+                if (name == "  DirListFile.txt")
+                    continue;
+                bytes += name + sep +
+                         lineFromCells(store, row, QLatin1Char(sep))
+                             .toUtf8()
+                             .mid(store.NameCell(row).toUtf8().size() + 1);
+            }
+            QCOMPARE(written, bytes);
+            QVERIFY(written.contains("\r\nbad\xFF\xFEname;"));
+            QVERIFY(written.contains("\r\n\xEF\xBB\xBF  DirListFile.txt;"));
+            return;
+        }
         const QString expected = textFromCells(store, QLatin1Char(sep));
         QCOMPARE(written.count("\r\n"), expected.count(QStringLiteral("\r\n")));
         if (written != expected.toUtf8()) {

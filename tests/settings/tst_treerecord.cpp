@@ -1,5 +1,7 @@
 #include "settings/TreeRecord.h"
 
+#include "platform/FileNames.h"
+
 #include <QtTest>
 
 class TestTreeRecord : public QObject
@@ -44,6 +46,13 @@ private Q_SLOTS:
                                          << "/a|b/c/"
                                          << "c"
                                          << "CF" << false << "/a%7Cb/|4|/a%7Cb/c/|c|CF|0";
+        // Bytes that are not UTF-8 as %XX; the shown text has U+FFFD and stays.
+        const auto exact = [](const char *bytes) { return platform::DecodeFileName(bytes); };
+        QTest::newRow("byte not UTF-8") << true << "/x/" << exact("/x/d\xff/") << "d\uFFFD"
+                                        << "CF" << true << "/x/|4|/x/d%FF/|d\uFFFD|CF|1";
+        QTest::newRow("bytes, percent, bar, emoji")
+            << true << exact("/\xfe/") << exact("/\xfe/%\xc3|\xf0\x9f\x98\x80/") << "x"
+            << "CF" << false << "/%FE/|4|/%FE/%25%C3%7C\U0001F600/|x|CF|0";
     }
     void encode()
     {
@@ -74,11 +83,21 @@ private Q_SLOTS:
         QTest::newRow("other escape") << "a%20b";
         QTest::newRow("lower case") << "a%7cb";
         QTest::newRow("percent at end") << "ab%2";
+        QTest::newRow("lower-case byte") << "a%ffb";
+        QTest::newRow("below 80") << "a%41b";
     }
     void unescapedRecordsReadUnchanged()
     {
         QFETCH(QString, field);
         QCOMPARE(UnescapeRecordField(field), field);
+    }
+
+    // Bytes escaped one by one that together are UTF-8 (a record edited by
+    // hand) read as that character: one exact form per name.
+    void escapedUtf8ReadsAsText()
+    {
+        QCOMPARE(UnescapeRecordField("/x/caf%C3%A9/"), QString::fromUtf8("/x/caf\xc3\xa9/"));
+        QCOMPARE(UnescapeRecordField("/x/%C3/"), platform::DecodeFileName("/x/\xc3/"));
     }
 
     void fieldCounts()
