@@ -403,7 +403,7 @@ bool WriteListText(const FileRowStore &store, ExportFormat format, const ExportI
     case ExportFormat::List: {
         // The list file's own bytes, exactly as the Save command writes them.
         QByteArray text;
-        if (!BuildListText(store, ';', text, kChunkBytes, sink))
+        if (!BuildListText(store, ';', text, kChunkBytes, sink, ListNames::Exact))
             return false;
         return text.isEmpty() || sink(text);
     }
