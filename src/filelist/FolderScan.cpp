@@ -26,9 +26,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // ---- pattern ---------------------------------------------------------------------------
@@ -145,35 +147,61 @@ struct ScanError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-bool isPseudoFs(int fd)
+// File systems that are views of the kernel, not stored files: never walked.
+// devtmpfs has tmpfs's magic number, and configfs, fusectl and mqueue have none
+// in <linux/magic.h>: those are told by the mount table's type.
+bool isPseudoMount(dev_t dev)
+{
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray want = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        // id parent major:minor root mountpoint options [optional...] - fstype source ...
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 3 || f[2] != want)
+            continue;
+        const qsizetype dash = f.indexOf("-");
+        if (dash < 0 || dash + 1 >= f.size())
+            continue;
+        const QByteArray &type = f[dash + 1];
+        if (type == "devtmpfs" || type == "configfs" || type == "fusectl" || type == "mqueue")
+            return true;
+    }
+    return false;
+}
+
+bool isPseudoFs(int fd, dev_t dev)
 {
     struct statfs sfs;
     if (fstatfs(fd, &sfs) != 0)
         return true; // cannot tell what it is: do not walk into it
     switch (static_cast<unsigned long>(sfs.f_type)) {
-    case 0x9fa0UL:     // proc
-    case 0x62656572UL: // sysfs
-    case 0x27e0ebUL:   // cgroup
-    case 0x63677270UL: // cgroup2
-    case 0x1cd1UL:     // devpts
-    case 0x74726163UL: // tracefs
-    case 0x64626720UL: // debugfs
-    case 0x73636673UL: // securityfs
-    case 0xcafe4a11UL: // bpf
-    case 0x6165676cUL: // pstore
-    case 0xde5e81e4UL: // efivarfs
-    case 0x62656570UL: // configfs
-    case 0x65735543UL: // fusectl
-    case 0x19800202UL: // mqueue
-    case 0x42494e4dUL: // binfmt_misc
-    case 0xf97cff8cUL: // selinuxfs
-    case 0x43415d53UL: // smackfs
-    case 0x6e736673UL: // nsfs
-    case 0x50495045UL: // pipefs
-    case 0x534f434bUL: // sockfs
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case TRACEFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case NSFS_MAGIC:
+    case PIPEFS_MAGIC:
+    case SOCKFS_MAGIC:
         return true;
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+        return isPseudoMount(dev); // devtmpfs, or a real RAM disk
     default:
-        return false;
+        // Real file systems answer here without reading the mount table.
+        return sfs.f_type != EXT4_SUPER_MAGIC && sfs.f_type != BTRFS_SUPER_MAGIC &&
+               sfs.f_type != XFS_SUPER_MAGIC && isPseudoMount(dev);
     }
 }
 
@@ -241,6 +269,7 @@ struct Scan
     std::deque<std::vector<char>> bufs; // entries per depth, reused from folder to folder
     std::vector<std::pair<dev_t, ino_t>> ancestors;
     QStringList reported; // one message per kind of failure, not one per folder
+    bool walkBase = true; // false when the listed folder itself is a pseudo file system
 
     void report(const std::exception &e);
     void dir(int fd, std::size_t depth, dev_t dev);
@@ -304,7 +333,7 @@ void Scan::dir(int fd, std::size_t depth, dev_t dev)
         return fstatat(fd, name, sp, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(sp->st_mode);
     };
 
-    if (st.bSubDirs) {
+    if (st.bSubDirs && (depth > 0 || walkBase)) {
         const bool goOn = forEach([&](const char *name, unsigned char type) {
             if (!isDirEntry(name, type, nullptr))
                 return true;
@@ -358,7 +387,7 @@ void Scan::descend(int parentFd, const char *name, std::size_t depth, dev_t pare
         return;
     }
     struct stat s;
-    if (fstat(fd, &s) != 0 || (s.st_dev != parentDev && isPseudoFs(fd))) {
+    if (fstat(fd, &s) != 0 || (s.st_dev != parentDev && isPseudoFs(fd, s.st_dev))) {
         ::close(fd);
         return;
     }
@@ -754,6 +783,8 @@ void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseF
         Scan scan{st, out, st.DBArr, WildcardPattern(pattern), platform::EncodeFileName(rel),
                   {}, {},  {}};
         scan.ancestors.emplace_back(s.st_dev, s.st_ino);
+        // /proc or /sys listed with subfolders: their own entries, nothing below.
+        scan.walkBase = !st.bSubDirs || !isPseudoFs(fd, s.st_dev);
         scan.dir(fd, 0, s.st_dev);
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("modStd.FillArrWFileNames : ") +

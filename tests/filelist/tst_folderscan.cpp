@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,31 @@ QStringList sorted(QStringList l)
 {
     l.sort();
     return l;
+}
+
+QStringList scanFolder(ProgramState &st, StatusOutput &out, const QString &folder, bool subDirs)
+{
+    st.DBArr.Clear();
+    st.DBArr.ReDim(1, 0, 1, 0);
+    st.bGoOn = true;
+    st.bSubDirs = subDirs;
+    st.bShowDirs = true;
+    st.bShowFiles = true;
+    FillArrWFileNames(st, out, folder, QStringLiteral("*.*"), QString());
+    return rowNames(st.DBArr);
+}
+
+// Run inside a private mount namespace where <folder>/dev is /dev bound in:
+// prints the rows of a listing of <folder> with subfolders, one a line.
+int scanChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ProgramState st;
+    RecordingStatus out;
+    for (const QString &name :
+         scanFolder(st, out, QString::fromLocal8Bit(argv[2]), /*subDirs=*/true))
+        std::printf("%s\n", qPrintable(name));
+    return 0;
 }
 } // namespace
 
@@ -252,6 +279,55 @@ private Q_SLOTS:
                  sorted(QStringList{"Sub/a.txt", QString::fromUtf8("Sub/Ärger.txt")}));
     }
 
+    // Kernel views are listed, never walked: /proc and /sys themselves with
+    // subfolders give their own entries only, as the plain listing does.
+    void pseudoFoldersListedNotWalked_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("proc") << "/proc"
+                              << "cpuinfo";
+        QTest::newRow("sys") << "/sys"
+                             << " kernel";
+    }
+    void pseudoFoldersListedNotWalked()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, entry);
+        testsupport::MsgBoxRecorder boxes;
+        const QStringList flat = scanFolder(st_, out_, folder, false);
+        QVERIFY(flat.contains(entry));
+        const QStringList deep = scanFolder(st_, out_, folder, true);
+        QVERIFY(deep.contains(entry));
+        for (const QString &name : deep)
+            QVERIFY2(!name.contains(u'/'), qPrintable(name));
+        QVERIFY(boxes.calls.isEmpty());
+    }
+
+    // A devtmpfs below the listed folder (as /dev is below "/") is listed as a
+    // folder and not walked, while an ordinary folder beside it is.
+    void devtmpfsBelowIsNotWalked()
+    {
+        QTemporaryDir d;
+        QDir(d.path()).mkpath("dev");
+        QDir(d.path()).mkpath("keep");
+        makeFile(d.filePath("keep/inner.txt"));
+        QProcess child;
+        child.start(QStringLiteral("unshare"),
+                    {"-m", "--propagation", "private", "sh", "-c",
+                     "mount --bind /dev \"$1/dev\" && exec \"$0\" --scan-child \"$1\"",
+                     QCoreApplication::applicationFilePath(), d.path()});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+        const QStringList rows =
+            QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(rows.contains(" dev"));
+        QVERIFY(rows.contains("keep/inner.txt"));
+        for (const QString &name : rows)
+            QVERIFY2(!name.startsWith("dev/"), qPrintable(name));
+    }
+
     void escDuringScanKeepsPartialRows()
     {
         QTemporaryDir d;
@@ -369,5 +445,15 @@ private Q_SLOTS:
     }
 };
 
+// The usual test main, reached unless the program runs as the scan child.
+#define main testMain
 FILELIST_TEST_MAIN(TestFolderScan)
+#undef main
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--scan-child") == 0)
+        return scanChild(argc, argv);
+    return testMain(argc, argv);
+}
 #include "tst_folderscan.moc"
