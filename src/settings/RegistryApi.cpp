@@ -1,5 +1,6 @@
 #include "settings/RegistryApi.h"
 
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 
 #include <QByteArray>
@@ -8,11 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QUrl>
 
 #include <sqlite3.h>
 
+#include <QSet>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +48,9 @@ constexpr RootRow kRoots[] = {
 };
 
 constexpr int kBusyTimeoutMs = 10000;
+// A lock held this long is worth telling the user about; then every so often.
+constexpr std::chrono::milliseconds kNoticeAfter{250};
+constexpr std::chrono::milliseconds kNoticeEvery{100};
 
 // Raised inside one call when SQLite fails; the call turns it into a result code.
 struct SqlFail
@@ -51,7 +63,7 @@ LSTATUS statusOf(int sqliteRc)
     switch (sqliteRc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return 33; // ERROR_LOCK_VIOLATION
+        return ERROR_LOCK_VIOLATION;
     case SQLITE_FULL:
         return 112; // ERROR_DISK_FULL
     case SQLITE_CORRUPT:
@@ -88,6 +100,15 @@ struct Store
     sqlite3 *db = nullptr;
     bool unavailable = false; // opening failed; calls answer ERROR_ACCESS_DENIED
     bool readOnly = false;
+    bool needSchema = false;         // another program held the lock while the store was new
+    QString why;                     // why the store cannot be opened or written, for the user
+    std::optional<StoreFault> fault; // of the last call or batch
+    QSet<LSTATUS> reported;          // faults already shown in this run
+    // Waiting for another program's lock.
+    int busyTimeoutMs = kBusyTimeoutMs;
+    BusyNotice notice;
+    std::chrono::steady_clock::time_point waitStart, lastNotice;
+    bool noticeOn = false;
     unsigned generation = 1;
     std::unordered_map<const char *, sqlite3_stmt *> stmts;
     std::unordered_map<std::uintptr_t, OpenHandle> handles;
@@ -101,6 +122,76 @@ Store &store()
 {
     static Store s;
     return s;
+}
+
+LSTATUS setFault(LSTATUS code, const QString &why)
+{
+    store().fault = StoreFault{code, why};
+    return code;
+}
+
+// The system's reason why the store at path cannot be written, or empty when
+// the file system does not object.
+QString unwritableReason(const QString &path)
+{
+    const QByteArray file = platform::EncodeFileName(path);
+    const QByteArray dir = platform::EncodeFileName(path.left(path.lastIndexOf(u'/')));
+    struct stat sb;
+    if (::stat(file.constData(), &sb) == 0 && S_ISDIR(sb.st_mode))
+        return qt_error_string(EISDIR);
+    if (::stat(dir.constData(), &sb) != 0)
+        return qt_error_string(errno);
+    if (!S_ISDIR(sb.st_mode))
+        return qt_error_string(ENOTDIR);
+    if (::access(dir.constData(), W_OK) != 0)
+        return qt_error_string(errno);
+    if (::access(file.constData(), W_OK) != 0 && errno != ENOENT)
+        return qt_error_string(errno);
+    return QString();
+}
+
+QString sqliteReason(int rc)
+{
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return QStringLiteral("it is in use by another program");
+    if ((rc & 0xff) == SQLITE_READONLY) {
+        const QString why = unwritableReason(StorePath());
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// Waits for a lock another connection holds, in short sleeps, telling the
+// notice now and then; gives up after the busy timeout.
+int onBusy(void *, int count)
+{
+    Store &s = store();
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) {
+        s.waitStart = now;
+        s.lastNotice = {};
+    }
+    const auto waited = now - s.waitStart;
+    if (waited >= std::chrono::milliseconds(s.busyTimeoutMs))
+        return 0;
+    if (s.notice && waited >= kNoticeAfter && now - s.lastNotice >= kNoticeEvery) {
+        s.lastNotice = now;
+        s.noticeOn = true;
+        s.notice(true);
+    }
+    sqlite3_sleep(10);
+    return 1;
+}
+
+void endWait()
+{
+    Store &s = store();
+    if (!s.noticeOn)
+        return;
+    s.noticeOn = false;
+    if (s.notice)
+        s.notice(false);
 }
 
 // A cached prepared statement; reset when the helper goes out of scope.
@@ -228,7 +319,7 @@ OpenResult openAt(Store &s, const QString &path, int flags)
                    : OpenResult::Unavailable;
     }
     s.db = db;
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, onBusy, nullptr);
     sqlite3_extended_result_codes(db, 0);
     try {
         if (!(flags & SQLITE_OPEN_READONLY)) {
@@ -247,7 +338,7 @@ OpenResult openAt(Store &s, const QString &path, int flags)
     return OpenResult::Ok;
 }
 
-bool createSchema()
+int createSchema()
 {
     try {
         exec("BEGIN IMMEDIATE");
@@ -265,10 +356,12 @@ bool createSchema()
             q.step();
         }
         exec("COMMIT");
-        return true;
-    } catch (const SqlFail &) {
+        endWait();
+        return SQLITE_OK;
+    } catch (const SqlFail &f) {
+        endWait();
         sqlite3_exec(store().db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        return f.rc;
     }
 }
 
@@ -346,12 +439,29 @@ bool ensureOpen()
             return false;
         }
     }
-    if (r == OpenResult::Ok && !createSchema()) {
+    s.needSchema = false;
+    s.readOnly = false;
+    if (r == OpenResult::Ok && sqlite3_db_readonly(s.db, "main") == 1 && schemaPresent()) {
+        s.readOnly = true;
+        s.why = unwritableReason(path);
+        return true;
+    }
+    int schemaRc = SQLITE_OK;
+    if (r == OpenResult::Ok && !schemaPresent())
+        schemaRc = createSchema();
+    if (r == OpenResult::Ok && (schemaRc & 0xff) == SQLITE_BUSY) {
+        // Another program holds the lock, maybe making this very store: that
+        // makes it busy, not read-only. The schema is made when a write comes.
+        s.needSchema = true;
+        return true;
+    }
+    if (r == OpenResult::Ok && schemaRc != SQLITE_OK) {
         // A store in a folder that cannot be written: read what is there.
         closeDb(s);
         r = openAt(s, path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
         if (r == OpenResult::Ok && schemaPresent()) {
             s.readOnly = true;
+            s.why = unwritableReason(path);
             return true;
         }
         closeDb(s);
@@ -360,6 +470,7 @@ bool ensureOpen()
         r = openAt(s, path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
         if (r == OpenResult::Ok && schemaPresent()) {
             s.readOnly = true;
+            s.why = unwritableReason(path);
             return true;
         }
         closeDb(s);
@@ -367,10 +478,31 @@ bool ensureOpen()
     }
     if (r != OpenResult::Ok) {
         s.unavailable = true;
+        s.why = unwritableReason(path);
         return false;
     }
-    s.readOnly = false;
     return true;
+}
+
+// The store as it refuses this call, or success.
+LSTATUS storeRefusal(bool write)
+{
+    Store &s = store();
+    if (!ensureOpen() || (write && s.readOnly))
+        return setFault(ERROR_ACCESS_DENIED, s.why.isEmpty()
+                                                 ? QStringLiteral("it cannot be opened for writing")
+                                                 : s.why);
+    if (s.needSchema) {
+        if (schemaPresent()) {
+            s.needSchema = false;
+        } else if (write) {
+            const int rc = createSchema();
+            if (rc != SQLITE_OK)
+                return setFault(statusOf(rc), sqliteReason(rc));
+            s.needSchema = false;
+        }
+    }
+    return ERROR_SUCCESS;
 }
 
 // --- One call = one transaction ---------------------------------------------
@@ -379,19 +511,22 @@ enum class Mode { Read, Write };
 
 template <class Body> LSTATUS run(Mode mode, Body body)
 {
-    if (!ensureOpen())
-        return ERROR_ACCESS_DENIED;
     Store &s = store();
-    if (mode == Mode::Write && s.readOnly)
-        return ERROR_ACCESS_DENIED;
+    s.fault.reset();
+    if (const LSTATUS r = storeRefusal(mode == Mode::Write))
+        return r;
+    if (s.needSchema) // a read before the store has any key: nothing is there
+        return ERROR_FILE_NOT_FOUND;
     const bool nested = s.txDepth > 0;
     try {
         if (nested)
             exec("SAVEPOINT call");
         else
             exec(mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+        endWait();
     } catch (const SqlFail &f) {
-        return statusOf(f.rc);
+        endWait();
+        return setFault(statusOf(f.rc), sqliteReason(f.rc));
     }
     LSTATUS result;
     try {
@@ -412,7 +547,8 @@ template <class Body> LSTATUS run(Mode mode, Body body)
         } else {
             sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
-        result = statusOf(f.rc);
+        endWait();
+        result = setFault(statusOf(f.rc), sqliteReason(f.rc));
     }
     return result;
 }
@@ -461,6 +597,18 @@ HKEY newHandle(RowId id, REGSAM access)
     return static_cast<HKEY>(h);
 }
 
+// A name as the caller passed it: valid UTF-8, decoded exactly (a leading
+// U+FEFF is part of the name, not a byte order mark to drop).
+LSTATUS decodeName(const char *p, QString *out)
+{
+    const QByteArrayView bytes(p);
+    if (!bytes.isValidUtf8())
+        return ERROR_NO_UNICODE_TRANSLATION;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    *out = utf8.decode(bytes);
+    return ERROR_SUCCESS;
+}
+
 // Splits a sub-key path into its names. One trailing "\" is allowed; a
 // leading one or an empty name between two is a bad path.
 LSTATUS splitPath(const char *subKey, QStringList *names)
@@ -468,7 +616,9 @@ LSTATUS splitPath(const char *subKey, QStringList *names)
     names->clear();
     if (!subKey || !*subKey)
         return ERROR_SUCCESS;
-    QString path = QString::fromUtf8(subKey);
+    QString path;
+    if (const LSTATUS r = decodeName(subKey, &path))
+        return r;
     if (path.startsWith(QLatin1Char('\\')))
         return ERROR_BAD_PATHNAME;
     if (path.endsWith(QLatin1Char('\\')))
@@ -508,9 +658,10 @@ bool hasSubkeys(RowId id)
     return q.step();
 }
 
-QString valueName(const char *p)
+LSTATUS valueName(const char *p, QString *name)
 {
-    return p ? QString::fromUtf8(p) : QString();
+    name->clear();
+    return p ? decodeName(p, name) : ERROR_SUCCESS;
 }
 
 struct Value
@@ -602,7 +753,7 @@ LSTATUS RegOpenKeyExA(HKEY hKey, const char *lpSubKey, DWORD, REGSAM samDesired,
 {
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
-    return run(Mode::Read, [&]() -> LSTATUS {
+    const LSTATUS rc = run(Mode::Read, [&]() -> LSTATUS {
         RowId parent = 0;
         if (const LSTATUS r = resolve(hKey, 0, &parent))
             return r;
@@ -615,14 +766,21 @@ LSTATUS RegOpenKeyExA(HKEY hKey, const char *lpSubKey, DWORD, REGSAM samDesired,
         *phkResult = newHandle(id, samDesired);
         return ERROR_SUCCESS;
     });
+    if (rc != ERROR_SUCCESS)
+        *phkResult = HKEY{};
+    return rc;
 }
 
 LSTATUS RegCreateKeyExA(HKEY hKey, const char *lpSubKey, DWORD, char *, DWORD, REGSAM samDesired,
                         const SECURITY_ATTRIBUTES *, HKEY *phkResult, DWORD *lpdwDisposition)
 {
-    if (!lpSubKey || !phkResult)
+    if (!phkResult)
         return ERROR_INVALID_PARAMETER;
-    return run(Mode::Write, [&]() -> LSTATUS {
+    if (!lpSubKey) {
+        *phkResult = HKEY{};
+        return ERROR_INVALID_PARAMETER;
+    }
+    const LSTATUS rc = run(Mode::Write, [&]() -> LSTATUS {
         RowId id = 0;
         if (const LSTATUS r = resolve(hKey, KEY_CREATE_SUB_KEY, &id))
             return r;
@@ -647,24 +805,33 @@ LSTATUS RegCreateKeyExA(HKEY hKey, const char *lpSubKey, DWORD, char *, DWORD, R
             *lpdwDisposition = disposition;
         return ERROR_SUCCESS;
     });
+    if (rc != ERROR_SUCCESS)
+        *phkResult = HKEY{};
+    return rc;
 }
 
 LSTATUS RegQueryValueExA(HKEY hKey, const char *lpValueName, DWORD *lpReserved, DWORD *lpType,
                          BYTE *lpData, DWORD *lpcbData)
 {
-    if (lpReserved || (lpData && !lpcbData))
-        return ERROR_INVALID_PARAMETER;
-    return run(Mode::Read, [&]() -> LSTATUS {
-        RowId key = 0;
-        if (const LSTATUS r = resolve(hKey, KEY_QUERY_VALUE, &key))
-            return r;
-        Value v;
-        if (!findValue(key, valueName(lpValueName), &v))
-            return ERROR_FILE_NOT_FOUND;
-        if (lpType)
-            *lpType = v.type;
-        return copyData(v.data, lpData, lpcbData);
-    });
+    LSTATUS rc = ERROR_INVALID_PARAMETER;
+    if (!lpReserved && (!lpData || lpcbData))
+        rc = run(Mode::Read, [&]() -> LSTATUS {
+            RowId key = 0;
+            if (const LSTATUS r = resolve(hKey, KEY_QUERY_VALUE, &key))
+                return r;
+            QString name;
+            if (const LSTATUS r = valueName(lpValueName, &name))
+                return r;
+            Value v;
+            if (!findValue(key, name, &v))
+                return ERROR_FILE_NOT_FOUND;
+            if (lpType)
+                *lpType = v.type;
+            return copyData(v.data, lpData, lpcbData);
+        });
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA && lpType)
+        *lpType = REG_NONE;
+    return rc;
 }
 
 LSTATUS RegSetValueExA(HKEY hKey, const char *lpValueName, DWORD, DWORD dwType, const BYTE *lpData,
@@ -672,7 +839,9 @@ LSTATUS RegSetValueExA(HKEY hKey, const char *lpValueName, DWORD, DWORD dwType, 
 {
     if (!lpData && cbData > 0)
         return ERROR_INVALID_PARAMETER;
-    const QString name = valueName(lpValueName);
+    QString name;
+    if (const LSTATUS r = valueName(lpValueName, &name))
+        return r;
     if (name.size() > kMaxValueNameChars)
         return ERROR_INVALID_PARAMETER;
     return run(Mode::Write, [&]() -> LSTATUS {
@@ -722,8 +891,11 @@ LSTATUS RegDeleteValueA(HKEY hKey, const char *lpValueName)
         RowId key = 0;
         if (const LSTATUS r = resolve(hKey, KEY_SET_VALUE, &key))
             return r;
+        QString name;
+        if (const LSTATUS r = valueName(lpValueName, &name))
+            return r;
         Sql q("DELETE FROM vals WHERE key_id = ?1 AND fold = ?2");
-        q.bind(1, key).bind(2, valueName(lpValueName).toCaseFolded());
+        q.bind(1, key).bind(2, name.toCaseFolded());
         q.step();
         return sqlite3_changes(store().db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
@@ -760,25 +932,28 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char *lpName, DWORD *lpcchName, 
 LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, char *lpValueName, DWORD *lpcchValueName,
                       DWORD *lpReserved, DWORD *lpType, BYTE *lpData, DWORD *lpcbData)
 {
-    if (lpReserved || (lpData && !lpcbData))
-        return ERROR_INVALID_PARAMETER;
-    return run(Mode::Read, [&]() -> LSTATUS {
-        RowId key = 0;
-        if (const LSTATUS r = resolve(hKey, KEY_QUERY_VALUE, &key))
-            return r;
-        const std::vector<RowId> &ids = enumIds(hKey, key, true);
-        if (dwIndex >= ids.size())
-            return ERROR_NO_MORE_ITEMS;
-        Sql q("SELECT name, type, data FROM vals WHERE id = ?1");
-        q.bind(1, ids[dwIndex]);
-        if (!q.step())
-            return ERROR_NO_MORE_ITEMS;
-        if (const LSTATUS r = copyName(q.utf8(0), lpValueName, lpcchValueName))
-            return r;
-        if (lpType)
-            *lpType = DWORD(q.i64(1));
-        return copyData(q.blob(2), lpData, lpcbData);
-    });
+    LSTATUS rc = ERROR_INVALID_PARAMETER;
+    if (!lpReserved && (!lpData || lpcbData))
+        rc = run(Mode::Read, [&]() -> LSTATUS {
+            RowId key = 0;
+            if (const LSTATUS r = resolve(hKey, KEY_QUERY_VALUE, &key))
+                return r;
+            const std::vector<RowId> &ids = enumIds(hKey, key, true);
+            if (dwIndex >= ids.size())
+                return ERROR_NO_MORE_ITEMS;
+            Sql q("SELECT name, type, data FROM vals WHERE id = ?1");
+            q.bind(1, ids[dwIndex]);
+            if (!q.step())
+                return ERROR_NO_MORE_ITEMS;
+            if (const LSTATUS r = copyName(q.utf8(0), lpValueName, lpcchValueName))
+                return r;
+            if (lpType)
+                *lpType = DWORD(q.i64(1));
+            return copyData(q.blob(2), lpData, lpcbData);
+        });
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA && lpType)
+        *lpType = REG_NONE;
+    return rc;
 }
 
 LSTATUS RegCloseKey(HKEY hKey)
@@ -795,13 +970,18 @@ LSTATUS RegCloseKey(HKEY hKey)
 
 Transaction::Transaction()
 {
-    if (!ensureOpen() || store().readOnly)
-        return;
     Store &s = store();
+    s.fault.reset();
+    if (storeRefusal(true) != ERROR_SUCCESS)
+        return;
     const QByteArray sql = s.txDepth == 0 ? QByteArray("BEGIN IMMEDIATE")
                                           : "SAVEPOINT batch" + QByteArray::number(s.txDepth);
-    if (sqlite3_exec(s.db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    const int rc = sqlite3_exec(s.db, sql.constData(), nullptr, nullptr, nullptr);
+    endWait();
+    if (rc != SQLITE_OK) {
+        setFault(statusOf(rc), sqliteReason(rc));
         return;
+    }
     depth_ = ++s.txDepth;
     generation_ = s.generation;
     active_ = true;
@@ -823,11 +1003,13 @@ LSTATUS Transaction::commit()
     --s.txDepth;
     const QByteArray sql =
         depth_ == 1 ? QByteArray("COMMIT") : "RELEASE batch" + QByteArray::number(depth_ - 1);
+    s.fault.reset();
     const int rc = sqlite3_exec(s.db, sql.constData(), nullptr, nullptr, nullptr);
+    endWait();
     if (rc != SQLITE_OK && depth_ == 1)
         sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     ++s.localSeq;
-    return rc == SQLITE_OK ? ERROR_SUCCESS : statusOf(rc);
+    return rc == SQLITE_OK ? ERROR_SUCCESS : setFault(statusOf(rc), sqliteReason(rc));
 }
 
 void Transaction::rollback()
@@ -857,6 +1039,35 @@ QString StorePath()
     return base + QStringLiteral("/lystrand/registry.sqlite");
 }
 
+std::optional<StoreFault> LastStoreFault()
+{
+    return store().fault;
+}
+
+bool ClaimFaultReport(LSTATUS code)
+{
+    Store &s = store();
+    if (s.reported.contains(code))
+        return false;
+    s.reported.insert(code);
+    return true;
+}
+
+void SetBusyTimeout(int ms)
+{
+    store().busyTimeoutMs = ms;
+}
+
+int BusyTimeout()
+{
+    return store().busyTimeoutMs;
+}
+
+void SetBusyNotice(BusyNotice notice)
+{
+    store().notice = std::move(notice);
+}
+
 void CloseStore()
 {
     Store &s = store();
@@ -865,6 +1076,10 @@ void CloseStore()
     closeDb(s);
     s.unavailable = false;
     s.readOnly = false;
+    s.needSchema = false;
+    s.why.clear();
+    s.fault.reset();
+    s.reported.clear();
     s.handles.clear();
     s.enums.clear();
     s.txDepth = 0;

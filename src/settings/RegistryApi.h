@@ -7,7 +7,10 @@
 // Windows build can map these names onto advapi32 and keep every caller.
 //
 // Texts passed in and out (key names, value names, REG_SZ data) are bytes in
-// the process's "ANSI code page", which on this platform is UTF-8.
+// the process's "ANSI code page", which on this platform is UTF-8. A key or
+// value name that is not valid UTF-8 is refused with ERROR_NO_UNICODE_TRANSLATION
+// (it could only be stored by merging it with another name); names are kept
+// exactly, a leading U+FEFF included.
 //
 // Contract kept from the real registry:
 // - Names compare case-insensitively over all of Unicode (full case folding)
@@ -24,6 +27,8 @@
 //   otherwise, and the key stays).
 // - Enumeration ends with ERROR_NO_MORE_ITEMS; a handle whose key was deleted
 //   meanwhile (by this or another process) answers ERROR_KEY_DELETED.
+// - A failed call clears its outputs: the opened handle becomes 0 (NULL), the
+//   type 0 (except with ERROR_MORE_DATA, which reports type and size).
 //
 // Every call is one SQLite transaction unless a reg::Transaction is open, in
 // which case it joins it. The store runs in WAL mode with a busy timeout, so
@@ -31,6 +36,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace reg {
 
@@ -53,11 +60,13 @@ inline constexpr LSTATUS ERROR_SUCCESS = 0;
 inline constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
 inline constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
+inline constexpr LSTATUS ERROR_LOCK_VIOLATION = 33;
 inline constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
 inline constexpr LSTATUS ERROR_BAD_PATHNAME = 161;
 inline constexpr LSTATUS ERROR_MORE_DATA = 234;
 inline constexpr LSTATUS ERROR_NO_MORE_ITEMS = 259;
 inline constexpr LSTATUS ERROR_KEY_DELETED = 1018;
+inline constexpr LSTATUS ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 inline constexpr DWORD REG_NONE = 0;
 inline constexpr DWORD REG_SZ = 1;
@@ -140,6 +149,29 @@ private:
 
 // The store file in use or to be used ($XDG_CONFIG_HOME/lystrand/registry.sqlite).
 QString StorePath();
+
+// Why the store itself refused the last call or batch (not a missing entry or
+// a bad name): ERROR_ACCESS_DENIED when it cannot be opened or written,
+// ERROR_LOCK_VIOLATION when another program kept it locked past the busy
+// timeout, or the code of a failing disk. `why` is the system's reason.
+struct StoreFault
+{
+    LSTATUS code = ERROR_SUCCESS;
+    QString why;
+};
+std::optional<StoreFault> LastStoreFault();
+// True the first time a fault with this code is to be reported while the store
+// is open, so that one cause makes one message in a run.
+bool ClaimFaultReport(LSTATUS code);
+
+// How long a call or batch waits for a lock that another program holds
+// before it gives up with ERROR_LOCK_VIOLATION: 10 s unless set.
+void SetBusyTimeout(int ms);
+int BusyTimeout();
+// Told during such a wait: true now and then once a quarter of a second has
+// passed, false once when the wait ends.
+using BusyNotice = std::function<void(bool waiting)>;
+void SetBusyNotice(BusyNotice notice);
 
 // Closes the connection and forgets every open handle; the next call opens
 // the store again (under the XDG config home in force then). Tests switch

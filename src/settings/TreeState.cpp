@@ -1,6 +1,7 @@
 #include "settings/TreeState.h"
 
 #include "app/ProgramState.h"
+#include "app/StatusText.h"
 #include "app/frmLystrand.h"
 #include "filelist/ListRefresh.h"
 #include "platform/EventYield.h"
@@ -28,6 +29,31 @@ QString lastDirValue()
     return SettingsKey() + QStringLiteral("\\LastDir");
 }
 
+// While the save waits for a lock that another program holds on the store,
+// the status bar says so (and the window keeps painting).
+class BusyNoticeScope
+{
+public:
+    explicit BusyNoticeScope(frmLystrand &f) : f_(f), saved_(f.st.strStatus)
+    {
+        reg::SetBusyNotice([this](bool waiting) {
+            f_.st.strStatus = waiting ? QStringLiteral("Waiting for the settings store: another "
+                                                       "program is using it...")
+                                      : saved_;
+            ShowStatus(f_.st, f_);
+            if (waiting)
+                platform::DoEvents(true);
+        });
+    }
+    ~BusyNoticeScope() { reg::SetBusyNotice({}); }
+    BusyNoticeScope(const BusyNoticeScope &) = delete;
+    BusyNoticeScope &operator=(const BusyNoticeScope &) = delete;
+
+private:
+    frmLystrand &f_;
+    QString saved_;
+};
+
 // Runs one step of the save; its failure skips that step only.
 template <typename Fn> void step(Fn &&fn)
 {
@@ -43,6 +69,16 @@ int wholeNumber(const QString &text)
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
         throw std::runtime_error("Type mismatch");
+    return v;
+}
+
+// The record's relationship: 4 adds the node below its parent, 0 at the top.
+// Any other number is a record the restore cannot place.
+int relationship(const QString &text)
+{
+    const int v = wholeNumber(text);
+    if (v != DirTree::tvwFirst && v != DirTree::tvwChild)
+        throw std::runtime_error("Invalid procedure call or argument");
     return v;
 }
 
@@ -62,7 +98,14 @@ void StoreTVinReg(frmLystrand &f)
 {
     ProgramState &st = f.st;
     const QString base = SettingsKey() + u'\\';
+    BusyNoticeScope notice(f);
     reg::Transaction batch;
+    if (!batch.isActive()) {
+        // The save is all or nothing: never one call at a time, which a kill
+        // could stop halfway. The store's reason is shown once.
+        RegShowSaveRefused();
+        return;
+    }
     step([&] { RegDelete(lastDirValue()); });
     step([&] {
         for (qint64 n = 1;; ++n) {
@@ -108,7 +151,10 @@ void StoreTVinReg(frmLystrand &f)
             }
         });
     }
-    step([&] { batch.commit(); });
+    step([&] {
+        if (batch.commit() != reg::ERROR_SUCCESS)
+            RegShowSaveRefused();
+    });
     platform::SetPointer(platform::Pointer::Default);
 }
 
@@ -131,7 +177,7 @@ void LoadTVfromReg(frmLystrand &f)
             if (FolderExists(field(2))) {
                 if (!NodeExists(tree, field(2))) {
                     QTreeWidgetItem *node =
-                        tree.Add(field(0), wholeNumber(field(1)), field(2), field(3), field(4));
+                        tree.Add(field(0), relationship(field(1)), field(2), field(3), field(4));
                     tree.SetSorted(node, true);
                 }
                 QTreeWidgetItem *node = tree.Node(field(2));

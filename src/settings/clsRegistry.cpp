@@ -1,11 +1,21 @@
 #include "settings/clsRegistry.h"
 
+#include "platform/FileNames.h"
+
 #include <QRegularExpression>
 #include <QtEndian>
 
 using namespace reg;
 
 namespace {
+
+// Key and value names go to the registry exactly: a byte that came from a
+// file name and is not UTF-8 stays that byte (and the registry refuses the
+// name) instead of turning into a "?" that would meet another name.
+QByteArray nameBytes(const QString &name)
+{
+    return platform::EncodeFileName(name);
+}
 
 QString quoted(const QString &s)
 {
@@ -97,7 +107,7 @@ HKEY clsRegistry::OpenKey(const QString &path)
     const HKEY root = getRoot(path.left(cut));
     HKEY key{};
     const LSTATUS rc =
-        RegOpenKeyExA(root, path.mid(cut + 1).toUtf8().constData(), 0, KEY_ALL_ACCESS, &key);
+        RegOpenKeyExA(root, nameBytes(path.mid(cut + 1)).constData(), 0, KEY_ALL_ACCESS, &key);
     if (rc != ERROR_SUCCESS)
         throw RegError{regerr::CannotOpen, QStringLiteral("OpenKey"),
                        QStringLiteral("Kann Schlüssel nicht öffnen ") + quoted(path) +
@@ -132,7 +142,7 @@ QVariant clsRegistry::getValue()
                        QStringLiteral("Ungültiger Schlüssel: ") + quoted(m_Key)};
     const HKEY key = OpenKey(m_Key.left(cut));
     KeyCloser closer(key);
-    const QByteArray name = m_Key.mid(cut + 1).toUtf8();
+    const QByteArray name = nameBytes(m_Key.mid(cut + 1));
 
     DWORD type = REG_NONE;
     DWORD size = 0;
@@ -186,7 +196,7 @@ bool clsRegistry::setValue(const QString &strStore, qint32 RegType)
         throw RegError{regerr::InvalidKey, QStringLiteral("setValue"),
                        QStringLiteral("Ungültiger Schlüssel: ") + quoted(m_Key)};
     const QString keyPath = m_Key.left(cut);
-    const QByteArray name = m_Key.mid(cut + 1).toUtf8();
+    const QByteArray name = nameBytes(m_Key.mid(cut + 1));
 
     HKEY key{};
     LSTATUS rc = ERROR_SUCCESS;
@@ -199,7 +209,7 @@ bool clsRegistry::setValue(const QString &strStore, qint32 RegType)
         char noClass[1] = {'\0'};
         const SECURITY_ATTRIBUTES security{};
         DWORD disposition = 0;
-        rc = RegCreateKeyExA(root, keyPath.mid(rootCut + 1).toUtf8().constData(), 0, noClass,
+        rc = RegCreateKeyExA(root, nameBytes(keyPath.mid(rootCut + 1)).constData(), 0, noClass,
                              REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &security,
                              &key, &disposition);
         if (rc != ERROR_SUCCESS)
@@ -264,7 +274,7 @@ qint32 clsRegistry::delKey()
                        QStringLiteral("Ungültiger Schlüssel!")};
     const HKEY key = OpenKey(m_Key.left(cut));
     KeyCloser closer(key);
-    const QByteArray name = m_Key.mid(cut + 1).toUtf8();
+    const QByteArray name = nameBytes(m_Key.mid(cut + 1));
     return wholeKey ? RegDeleteKeyA(key, name.constData()) : RegDeleteValueA(key, name.constData());
 }
 
@@ -293,7 +303,7 @@ QStringList clsRegistry::regEnum()
         }
         if (rc != ERROR_SUCCESS)
             break;
-        names << QString::fromUtf8(buf.constData(), qsizetype(n));
+        names << platform::DecodeFileName(QByteArrayView(buf.constData(), qsizetype(n)));
     }
     return names;
 }

@@ -1,5 +1,6 @@
 #include "settings/modRegistry.h"
 
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -13,6 +14,27 @@ QString storeText(const QVariant &v)
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
+}
+
+// One plain sentence on why the settings cannot be kept, naming the store.
+QString faultSentence(const reg::StoreFault &fault)
+{
+    const QString path = platform::DisplayFileName(reg::StorePath());
+    switch (fault.code) {
+    case reg::ERROR_ACCESS_DENIED:
+        return QStringLiteral("Lystrand cannot save its settings: the settings store \"%1\" "
+                              "cannot be written (%2).")
+            .arg(path, fault.why);
+    case reg::ERROR_LOCK_VIOLATION:
+        return QStringLiteral("Lystrand could not save its settings: the settings store \"%1\" "
+                              "stayed locked by another program for %2 seconds.")
+            .arg(path)
+            .arg(reg::BusyTimeout() / 1000.0);
+    default:
+        return QStringLiteral("Lystrand could not save its settings: the settings store \"%1\" "
+                              "failed (%2).")
+            .arg(path, fault.why);
+    }
 }
 
 } // namespace
@@ -105,5 +127,17 @@ void RegShowError(const RegError &error)
         text = QStringLiteral("Unbekannter Fehler");
         break;
     }
+    // A store that cannot be written (or stays locked) fails every call the
+    // same way: the first such failure says why, the others stay quiet.
+    if (const auto fault = reg::LastStoreFault()) {
+        if (!reg::ClaimFaultReport(fault->code))
+            return;
+        text += QStringLiteral("\n\n") + faultSentence(*fault);
+    }
     platform::MsgBox(QStringLiteral("Fehler: ") + text);
+}
+
+void RegShowSaveRefused()
+{
+    RegShowError(RegError{kRefused, QStringLiteral("delKey"), QString()});
 }

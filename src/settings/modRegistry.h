@@ -19,5 +19,10 @@ bool RegWrite(const QString &path, const QVariant &strStore, qint32 RegType);
 // True when the entry is gone; a missing value under an existing key is no failure,
 // a key that still has subkeys is.
 bool RegDelete(const QString &path);
-// Shows "Fehler: " and the text chosen by the error's number.
+// Shows "Fehler: " and the text chosen by the error's number. When the store
+// itself refused the call, a sentence naming it and the reason follows, and
+// later failures of that same cause show nothing in this run.
 void RegShowError(const RegError &error);
+// What a save shows when the store refuses to begin it (the message of its
+// first step, a delete, with the store's reason).
+void RegShowSaveRefused();

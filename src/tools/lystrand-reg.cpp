@@ -2,13 +2,21 @@
 // no registry editor). Lists, reads, writes and deletes keys and values, and
 // exports and imports them in the ".reg" text format, version 5.
 
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "settings/RegistryApi.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <functional>
@@ -33,13 +41,21 @@ const char *const kUsage =
     "                             or 0x hex number, REG_MULTI_SZ one argument per string\n"
     "  delete [-r] PATH           delete a value, or with a trailing \\ a key (-r: with subkeys)\n"
     "  export KEY FILE            write KEY and everything below it as a .reg file\n"
-    "  import FILE                apply a .reg file (UTF-16 or UTF-8); nothing is changed\n"
-    "                             unless the whole file is valid\n"
+    "  import FILE                apply a .reg file: \"Windows Registry Editor Version 5.00\"\n"
+    "                             in UTF-16 or UTF-8, or REGEDIT4 in Windows-1252; at most\n"
+    "                             64 MB; nothing is changed unless the whole file applies\n"
     "  --help                     this text\n"
     "\n"
     "KEY starts with a root: HKCU or HKEY_CURRENT_USER, HKLM, HKU, HKCR, HKCC, HKDD.\n"
     "Example: lystrand-reg list 'HKCU\\Software\\Korvenix\\Lystrand'\n"
     "Exit status: 0 done, 1 failed, 2 bad arguments or input.\n";
+
+// Text of the store (always valid UTF-8), exactly: a leading U+FEFF stays.
+QString exact(QByteArrayView utf8)
+{
+    QStringDecoder d(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return d.decode(utf8);
+}
 
 void out(const QString &s)
 {
@@ -66,6 +82,10 @@ QString describe(LSTATUS rc)
         return QStringLiteral("bad path");
     case ERROR_KEY_DELETED:
         return QStringLiteral("the key was deleted meanwhile");
+    case ERROR_NO_UNICODE_TRANSLATION:
+        return QStringLiteral("a name that is not valid UTF-8");
+    case ERROR_LOCK_VIOLATION:
+        return QStringLiteral("the store is in use by another program");
     default:
         return QStringLiteral("error %1").arg(rc);
     }
@@ -152,7 +172,7 @@ QStringList subkeyNames(HKEY k)
         if (RegEnumKeyExA(k, i, buf.data(), &n, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
-        names << QString::fromUtf8(buf.constData(), n);
+        names << exact(QByteArrayView(buf.constData(), n));
     }
     return names;
 }
@@ -173,7 +193,7 @@ std::vector<Value> valuesOf(HKEY k)
         DWORD type = 0, size = 0;
         if (RegEnumValueA(k, i, name.data(), &n, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             break;
-        Value v{QString::fromUtf8(name.constData(), n), type, QByteArray(size, '\0')};
+        Value v{exact(QByteArrayView(name.constData(), n)), type, QByteArray(size, '\0')};
         const QByteArray utf8 = v.name.toUtf8();
         RegQueryValueExA(k, utf8.constData(), nullptr, &v.type,
                          reinterpret_cast<BYTE *>(v.data.data()), &size);
@@ -214,13 +234,13 @@ QString shown(const Value &v)
         QByteArray d = v.data;
         if (d.endsWith('\0'))
             d.chop(1);
-        return QString::fromUtf8(d);
+        return exact(d);
     }
     case REG_MULTI_SZ: {
         QByteArray d = v.data;
         while (d.endsWith('\0'))
             d.chop(1);
-        return QString::fromUtf8(d).replace(QChar(0), QLatin1Char('\n'));
+        return exact(d).replace(QChar(0), QLatin1Char('\n'));
     }
     case REG_DWORD:
         if (v.data.size() == 4)
@@ -290,7 +310,7 @@ bool isStringType(DWORD t)
 
 QByteArray utf8ToUtf16le(const QByteArray &d)
 {
-    const QString s = QString::fromUtf8(d);
+    const QString s = exact(d);
     QByteArray out(s.size() * 2, '\0');
     qToLittleEndian<char16_t>(s.utf16(), s.size(), out.data());
     return out;
@@ -312,14 +332,20 @@ bool plainString(const QByteArray &d)
     const QByteArray body = d.left(d.size() - 1);
     if (body.contains('\0') || body.contains('\n') || body.contains('\r'))
         return false;
-    return QString::fromUtf8(body).toUtf8() == body;
+    return QByteArrayView(body).isValidUtf8();
+}
+
+// A name the line format can hold: no line break inside.
+bool writableName(const QString &name)
+{
+    return !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'));
 }
 
 QString regLine(const Value &v)
 {
     QString line = v.name.isEmpty() ? QStringLiteral("@=") : quotedRegString(v.name) + "=";
     if (v.type == REG_SZ && plainString(v.data))
-        return line + quotedRegString(QString::fromUtf8(v.data.left(v.data.size() - 1)));
+        return line + quotedRegString(exact(v.data.left(v.data.size() - 1)));
     if (v.type == REG_DWORD && v.data.size() == 4)
         return line +
                QStringLiteral("dword:%1")
@@ -340,17 +366,41 @@ QString regLine(const Value &v)
     return line;
 }
 
-bool exportKey(HKEY k, const QString &fullName, QString *text)
+// Appends the key and everything below it; false with *why when it cannot.
+bool exportKey(HKEY k, const QString &fullName, QString *text, QString *why)
 {
     *text += "[" + fullName + "]\r\n";
-    for (const Value &v : valuesOf(k))
+    for (const Value &v : valuesOf(k)) {
+        // Refused rather than written so that an import would change it.
+        if (!writableName(v.name)) {
+            *why = QStringLiteral("the value name %1 in %2 holds a line break, which a .reg "
+                                  "file cannot hold")
+                       .arg(quotedRegString(v.name), fullName);
+            return false;
+        }
+        if (isStringType(v.type) && !QByteArrayView(v.data).isValidUtf8()) {
+            *why = QStringLiteral("the value %1 in %2 holds text that is not valid UTF-8, "
+                                  "which a .reg file cannot hold")
+                       .arg(quotedRegString(v.name), fullName);
+            return false;
+        }
         *text += regLine(v) + "\r\n";
+    }
     *text += QStringLiteral("\r\n");
     for (const QString &sub : subkeyNames(k)) {
-        HKEY child{};
-        if (RegOpenKeyExA(k, sub.toUtf8().constData(), 0, KEY_ALL_ACCESS, &child) != ERROR_SUCCESS)
+        if (!writableName(sub)) {
+            *why = QStringLiteral("the key name %1 in %2 holds a line break, which a .reg file "
+                                  "cannot hold")
+                       .arg(quotedRegString(sub), fullName);
             return false;
-        const bool ok = exportKey(child, fullName + "\\" + sub, text);
+        }
+        HKEY child{};
+        if (RegOpenKeyExA(k, sub.toUtf8().constData(), 0, KEY_ALL_ACCESS, &child) !=
+            ERROR_SUCCESS) {
+            *why = QStringLiteral("%1 changed during the export; try again").arg(fullName);
+            return false;
+        }
+        const bool ok = exportKey(child, fullName + "\\" + sub, text, why);
         RegCloseKey(child);
         if (!ok)
             return false;
@@ -382,17 +432,100 @@ struct Op
     int line = 0;
 };
 
-QString decodeFile(const QByteArray &raw)
+// Windows-1252 from 0x80 to 0x9F; 0 marks the five bytes it leaves undefined.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The bytes as Windows-1252 text, or the first byte that is none.
+std::optional<QString> fromCp1252(QByteArrayView bytes, uchar *bad)
 {
-    if (raw.startsWith("\xff\xfe")) {
-        const qsizetype units = (raw.size() - 2) / 2;
-        QString s(units, Qt::Uninitialized);
-        qFromLittleEndian<char16_t>(raw.constData() + 2, units, s.data());
-        return s;
+    QString s(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        char16_t c = b;
+        if (b >= 0x80 && b < 0xA0) {
+            c = kCp1252High[b - 0x80];
+            if (!c) {
+                *bad = b;
+                return std::nullopt;
+            }
+        }
+        s[i] = QChar(c);
     }
-    if (raw.startsWith("\xef\xbb\xbf"))
-        return QString::fromUtf8(raw.mid(3));
-    return QString::fromUtf8(raw);
+    return s;
+}
+
+// The lines of a .reg file as text. A file with a UTF-16 byte order mark is
+// UTF-16; one whose first line is REGEDIT4 and has no mark is Windows-1252
+// (*ansi); any other is UTF-8. Text that is not valid in its encoding is
+// refused by its line number: a guessed character would change a name.
+bool decodeLines(const QByteArray &raw, QStringList *lines, bool *ansi, QString *error)
+{
+    auto bad = [&](qsizetype line, const QString &why) {
+        *error = QStringLiteral("line %1: %2").arg(line).arg(why);
+        return false;
+    };
+    lines->clear();
+    *ansi = false;
+    const bool le = raw.startsWith("\xff\xfe"), be = raw.startsWith("\xfe\xff");
+    if (le || be) {
+        const qsizetype units = (raw.size() - 2) / 2;
+        QString text(units, Qt::Uninitialized);
+        if (le)
+            qFromLittleEndian<char16_t>(raw.constData() + 2, units, text.data());
+        else
+            qFromBigEndian<char16_t>(raw.constData() + 2, units, text.data());
+        *lines = text.split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < lines->size(); ++n) {
+            const QString &l = lines->at(n);
+            for (qsizetype i = 0; i < l.size(); ++i) {
+                const bool pair =
+                    l[i].isHighSurrogate() && i + 1 < l.size() && l[i + 1].isLowSurrogate();
+                if (pair)
+                    ++i;
+                else if (l[i].isSurrogate())
+                    return bad(n + 1, QStringLiteral("not valid UTF-16 text (a lone surrogate)"));
+            }
+        }
+        if ((raw.size() - 2) % 2)
+            return bad(lines->size(), QStringLiteral("the file ends in half a UTF-16 character"));
+    } else {
+        const bool bom = raw.startsWith("\xef\xbb\xbf");
+        const QList<QByteArray> rawLines = raw.mid(bom ? 3 : 0).split('\n');
+        for (const QByteArray &l : rawLines) {
+            if (l.trimmed().isEmpty())
+                continue;
+            *ansi = !bom && l.trimmed() == "REGEDIT4";
+            break;
+        }
+        for (qsizetype n = 0; n < rawLines.size(); ++n) {
+            const QByteArray &l = rawLines[n];
+            if (*ansi) {
+                uchar b = 0;
+                const auto text = fromCp1252(l, &b);
+                if (!text)
+                    return bad(n + 1, QStringLiteral("byte 0x%1 is no Windows-1252 character")
+                                          .arg(b, 2, 16, QLatin1Char('0')));
+                *lines << *text;
+            } else {
+                if (!QByteArrayView(l).isValidUtf8())
+                    return bad(n + 1, QStringLiteral("not valid UTF-8 text"));
+                *lines << exact(l);
+            }
+        }
+    }
+    for (qsizetype n = 0; n < lines->size(); ++n) {
+        const QString t = lines->at(n).trimmed();
+        if (t.isEmpty())
+            continue;
+        if (t == QLatin1String("REGEDIT4") && !*ansi)
+            return bad(n + 1, QStringLiteral("a REGEDIT4 file is ANSI (Windows-1252) text, "
+                                             "this one is Unicode"));
+        break;
+    }
+    return true;
 }
 
 // Reads a "quoted" string with \\ and \" escapes starting at pos; pos ends after it.
@@ -415,7 +548,7 @@ std::optional<QString> readQuoted(const QString &s, qsizetype &pos)
     return std::nullopt;
 }
 
-std::optional<Value> parseData(const QString &name, const QString &data, QString *why)
+std::optional<Value> parseData(const QString &name, const QString &data, bool ansi, QString *why)
 {
     Value v;
     v.name = name;
@@ -465,13 +598,31 @@ std::optional<Value> parseData(const QString &name, const QString &data, QString
         *why = QStringLiteral("bad hex bytes");
         return std::nullopt;
     }
-    if (isStringType(v.type)) {
+    if (isStringType(v.type) && ansi) {
+        // REGEDIT4 writes these types as ANSI bytes.
+        uchar b = 0;
+        const auto text = fromCp1252(*bytes, &b);
+        if (!text) {
+            *why = QStringLiteral("byte 0x%1 is no Windows-1252 character")
+                       .arg(b, 2, 16, QLatin1Char('0'));
+            return std::nullopt;
+        }
+        v.data = text->toUtf8();
+    } else if (isStringType(v.type)) {
         if (bytes->size() % 2) {
             *why = QStringLiteral("UTF-16 text with an odd number of bytes");
             return std::nullopt;
         }
         QString s(bytes->size() / 2, Qt::Uninitialized);
         qFromLittleEndian<char16_t>(bytes->constData(), s.size(), s.data());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+                ++i;
+            else if (s[i].isSurrogate()) {
+                *why = QStringLiteral("not valid UTF-16 text (a lone surrogate)");
+                return std::nullopt;
+            }
+        }
         v.data = s.toUtf8();
     } else {
         v.data = *bytes;
@@ -479,9 +630,24 @@ std::optional<Value> parseData(const QString &name, const QString &data, QString
     return v;
 }
 
-bool parseRegFile(const QString &text, std::vector<Op> *ops, QString *error)
+// Why a key path cannot name a key, or empty.
+QString badKeyPath(const KeyPath &key)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (key.sub.isEmpty())
+        return QString();
+    for (const QString &n : key.sub.split(QLatin1Char('\\'))) {
+        if (n.isEmpty())
+            return QStringLiteral("an empty key name (two \"\\\" in a row)");
+        if (n.size() > kMaxKeyNameChars)
+            return QStringLiteral("a key name longer than %1 characters").arg(kMaxKeyNameChars);
+        if (n.contains(QChar(0)))
+            return QStringLiteral("a key name holds a NUL character");
+    }
+    return QString();
+}
+
+bool parseRegFile(const QStringList &lines, bool ansi, std::vector<Op> *ops, QString *error)
+{
     qsizetype i = 0;
     auto next = [&](QString *line) {
         if (i >= lines.size())
@@ -521,6 +687,8 @@ bool parseRegFile(const QString &text, std::vector<Op> *ops, QString *error)
             current = parseKey(name);
             if (!current)
                 return bad(QStringLiteral("unknown root in \"%1\"").arg(name));
+            if (const QString why = badKeyPath(*current); !why.isEmpty())
+                return bad(why);
             if (deletedSection && current->sub.isEmpty())
                 return bad(QStringLiteral("a root cannot be deleted"));
             ops->push_back(
@@ -540,6 +708,12 @@ bool parseRegFile(const QString &text, std::vector<Op> *ops, QString *error)
             if (!quoted)
                 return bad(QStringLiteral("expected \"name\"= or @="));
             name = *quoted;
+            // Such names could only be stored cut or changed.
+            if (name.contains(QChar(0)))
+                return bad(QStringLiteral("a value name holds a NUL character"));
+            if (name.size() > kMaxValueNameChars)
+                return bad(QStringLiteral("a value name longer than %1 characters")
+                               .arg(kMaxValueNameChars));
         }
         while (pos < t.size() && t[pos].isSpace())
             ++pos;
@@ -560,7 +734,7 @@ bool parseRegFile(const QString &text, std::vector<Op> *ops, QString *error)
             continue;
         }
         QString why;
-        const auto v = parseData(name, data, &why);
+        const auto v = parseData(name, data, ansi, &why);
         if (!v)
             return bad(why);
         ops->push_back(Op{Op::SetValue, *current, *v, lineNo});
@@ -753,8 +927,9 @@ int cmdExport(const QString &path, const QString &file)
     if (const LSTATUS rc = k.open(*key))
         return fail(QStringLiteral("cannot open %1: %2").arg(key->full(), describe(rc)));
     QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
-    if (!exportKey(k.h(), key->full(), &text))
-        return fail(QStringLiteral("%1 changed during the export; try again").arg(key->full()));
+    QString why;
+    if (!exportKey(k.h(), key->full(), &text, &why))
+        return fail(why + QStringLiteral("; nothing was written"));
     QByteArray bytes("\xff\xfe", 2);
     bytes.resize(2 + text.size() * 2);
     qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + 2);
@@ -765,22 +940,87 @@ int cmdExport(const QString &path, const QString &file)
     return Ok;
 }
 
+constexpr qint64 kMaxImportBytes = 64 * 1024 * 1024;
+
+// The whole file, if it is a regular file of a sane size.
+std::optional<QByteArray> readImportFile(const QString &file, QString *why)
+{
+    // Non-blocking, so that a FIFO cannot hold the open; checked on the open
+    // descriptor, so that what is read is what was checked.
+    const int fd =
+        ::open(platform::EncodeFileName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = qt_error_string(errno);
+        return std::nullopt;
+    }
+    struct stat sb;
+    QByteArray data;
+    bool ok = false;
+    if (::fstat(fd, &sb) != 0) {
+        *why = qt_error_string(errno);
+    } else if (!S_ISREG(sb.st_mode)) {
+        *why = QStringLiteral("not a regular file");
+    } else if (sb.st_size > kMaxImportBytes) {
+        *why = QStringLiteral("larger than 64 MB (%1 bytes)").arg(sb.st_size);
+    } else {
+        data.resize(qsizetype(sb.st_size));
+        qsizetype got = 0;
+        ok = true;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                *why = qt_error_string(errno);
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        data.truncate(got); // a file that shrank meanwhile
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return data;
+}
+
+// Result codes that mean the file asked for something no store can hold.
+bool badInput(LSTATUS rc)
+{
+    return rc == ERROR_BAD_PATHNAME || rc == ERROR_INVALID_PARAMETER ||
+           rc == ERROR_NO_UNICODE_TRANSLATION;
+}
+
 int cmdImport(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read %1: %2").arg(file, f.errorString()), Usage);
+    QString why;
+    const auto raw = readImportFile(file, &why);
+    if (!raw)
+        return fail(QStringLiteral("cannot read %1: %2; nothing was changed").arg(file, why),
+                    Usage);
     std::vector<Op> ops;
     QString error;
-    if (!parseRegFile(decodeFile(f.readAll()), &ops, &error))
+    QStringList lines;
+    bool ansi = false;
+    if (!decodeLines(*raw, &lines, &ansi, &error) || !parseRegFile(lines, ansi, &ops, &error))
         return fail(QStringLiteral("%1: %2; nothing was changed").arg(file, error), Usage);
+    // All or nothing: without the batch the changes would land one by one.
     Transaction batch;
+    if (!batch.isActive()) {
+        const auto fault = LastStoreFault();
+        return fail(QStringLiteral("%1: the store cannot be changed now (%2); nothing was changed")
+                        .arg(file, fault ? fault->why : describe(ERROR_ACCESS_DENIED)));
+    }
     for (const Op &op : ops) {
         if (const LSTATUS rc = apply(op))
             return fail(QStringLiteral("%1: line %2: %3; nothing was changed")
                             .arg(file)
                             .arg(op.line)
-                            .arg(describe(rc)));
+                            .arg(describe(rc)),
+                        badInput(rc) ? Usage : Failed);
     }
     if (const LSTATUS rc = batch.commit())
         return fail(QStringLiteral("%1: %2; nothing was changed").arg(file, describe(rc)));

@@ -1,5 +1,7 @@
 #include "RegistryTestUtil.h"
 
+#include "platform/FileNames.h"
+
 #include <QtTest>
 
 using namespace regtest;
@@ -38,7 +40,7 @@ void dump(HKEY k, const QString &path, QStringList *out)
         QByteArray data(size, '\0');
         RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE *>(data.data()), &size);
         *out << QStringLiteral("%1 : %2 = %3 : %4")
-                    .arg(path, QString::fromUtf8(name, n))
+                    .arg(path, platform::DecodeFileName(QByteArrayView(name, n)))
                     .arg(type)
                     .arg(QString::fromLatin1(data.toHex()));
     }
@@ -46,7 +48,7 @@ void dump(HKEY k, const QString &path, QStringList *out)
         DWORD n = sizeof name;
         if (RegEnumKeyExA(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        const QString sub = QString::fromUtf8(name, n);
+        const QString sub = platform::DecodeFileName(QByteArrayView(name, n));
         *out << path + "\\" + sub;
         HKEY c{};
         RegOpenKeyExA(k, sub.toUtf8().constData(), 0, KEY_READ, &c);
@@ -64,6 +66,15 @@ QStringList dumpTree(const QString &keyPath)
         return out;
     dump(k, keyPath, &out);
     RegCloseKey(k);
+    return out;
+}
+
+// A file's text as UTF-16LE with its byte order mark.
+QByteArray utf16(const QString &text)
+{
+    QByteArray out("\xff\xfe", 2);
+    out.resize(2 + text.size() * 2);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + 2);
     return out;
 }
 
@@ -206,6 +217,139 @@ private Q_SLOTS:
         QVERIFY(r.err.contains(QStringLiteral("nothing was changed")));
         reg::CloseStore();
         QVERIFY(!keyExists(QStringLiteral("Software\\New")));
+    }
+
+    // Only regular files of a sane size are read: /dev/zero would never end.
+    void importRefusesOddFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("device") << "/dev/zero"
+                                << "cannot read /dev/zero: not a regular file; nothing was changed";
+        QTest::newRow("folder") << "{dir}"
+                                << "cannot read {dir}: not a regular file; nothing was changed";
+        QTest::newRow("65 MB") << "{dir}/big.reg"
+                               << "cannot read {dir}/big.reg: larger than 64 MB (68157440 "
+                                  "bytes); nothing was changed";
+    }
+    void importRefusesOddFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFile big(files_.filePath(QStringLiteral("big.reg")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write("Windows Registry Editor Version 5.00\n");
+        QVERIFY(big.resize(65 * 1024 * 1024)); // sparse: nothing is really written
+        big.close();
+        file.replace(QStringLiteral("{dir}"), files_.path());
+        const Run r = tool({"import", file});
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.err, "lystrand-reg: " + message.replace(QStringLiteral("{dir}"), files_.path()) +
+                            u'\n');
+    }
+
+    // REGEDIT4 is ANSI text (also its hex(2) and hex(7) data); names keep every character.
+    void importRegedit4AsWindows1252()
+    {
+        const QString file = files_.filePath(QStringLiteral("ansi.reg"));
+        writeFile(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Caf\xe9]\r\n"
+                        "\"\x80 \xe4\"=\"\x93quoted\x94\"\r\n"
+                        "\"x\"=hex(2):24,48,4f,4d,45,ff,00\r\n");
+        const Run r = tool({"import", file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        reg::CloseStore();
+        const QString key = QStringLiteral("Software\\Caf\u00e9");
+        QCOMPARE(rawValue(key, QStringLiteral("\u20ac \u00e4")).data,
+                 QByteArray("\xe2\x80\x9cquoted\xe2\x80\x9d", 12) + '\0');
+        QCOMPARE(rawValue(key, QStringLiteral("x")).data, QByteArray("$HOME\xc3\xbf\0", 8));
+    }
+
+    // Names stay exactly what they were: a leading U+FEFF included, through
+    // export and import.
+    void namesKeptExactThroughExport()
+    {
+        const QString app = QStringLiteral("Software\\Exact");
+        QVERIFY(setRaw(app + QStringLiteral("\\\ufeffsub"), "\ufeffname", REG_SZ,
+                       QByteArray("\xef\xbb\xbf"
+                                  "data\0",
+                                  8)));
+        QVERIFY(setRaw(app, "name", REG_SZ, QByteArray("plain\0", 6)));
+        const QStringList before = dumpTree(app);
+        QCOMPARE(before.size(), 3);
+        const QString file = files_.filePath(QStringLiteral("exact.reg"));
+        const Run ex = tool({"export", "HKCU\\" + app, file});
+        QCOMPARE(ex.err, QString());
+        QCOMPARE(ex.code, 0);
+        store_.reset();
+        store_ = std::make_unique<FreshStore>();
+        const Run im = tool({"import", file});
+        QCOMPARE(im.err, QString());
+        QCOMPARE(im.code, 0);
+        QCOMPARE(dumpTree(app), before);
+    }
+
+    // A name the store cannot hold as it stands is refused by its line, and
+    // nothing of the file is imported.
+    void badNamesRefusedByLine_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
+                                "[HKEY_CURRENT_USER\\Software\\New]\n\"a\"=\"1\"\n";
+        QTest::newRow("UTF-8 name not UTF-8") << head + "\"caf\xe9\"=\"2\"\n"
+                                              << 2 << "line 5: not valid UTF-8 text";
+        QTest::newRow("UTF-8 key not UTF-8") << head + "[HKEY_CURRENT_USER\\Software\\d\xff]\n"
+                                             << 2 << "line 5: not valid UTF-8";
+        QTest::newRow("REGEDIT4 byte without a character")
+            << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\New]\n\"\x81\"=\"1\"\n") << 2
+            << "line 4: byte 0x81 is no Windows-1252 character";
+        QTest::newRow("REGEDIT4 in UTF-16")
+            << utf16("\r\nREGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n") << 2
+            << "line 2: a REGEDIT4 file is ANSI";
+        QTest::newRow("UTF-16 lone surrogate")
+            << utf16(QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                                    "[HKEY_CURRENT_USER\\Software\\New]\r\n\"a") +
+                     QChar(0xd800) + QStringLiteral("\"=\"1\"\r\n"))
+            << 2 << "line 3: not valid UTF-16 text";
+        QTest::newRow("value name with NUL")
+            << utf16(QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                                    "[HKEY_CURRENT_USER\\Software\\New]\r\n\"a") +
+                     QChar(0) + QStringLiteral("b\"=\"1\"\r\n"))
+            << 2 << "line 3: a value name holds a NUL character";
+        QTest::newRow("empty key name") << head + "[HKEY_CURRENT_USER\\Software\\\\Twice]\n"
+                                        << 2 << "line 5: an empty key name";
+        QTest::newRow("key name of 256")
+            << head + "[HKEY_CURRENT_USER\\Software\\" + QByteArray(256, 'k') + "]\n"
+            << 2 << "line 5: a key name longer than 255 characters";
+    }
+    void badNamesRefusedByLine()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const QString file = files_.filePath(QStringLiteral("names.reg"));
+        writeFile(file, content);
+        const Run r = tool({"import", file});
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("nothing was changed")));
+        reg::CloseStore();
+        QVERIFY(!keyExists(QStringLiteral("Software\\New")));
+    }
+
+    // What a .reg file cannot hold is not exported halfway or changed.
+    void exportRefusesWhatTheFormatCannotHold()
+    {
+        QVERIFY(setRaw("Software\\Lines", "two\nlines", REG_SZ, QByteArray("x\0", 2)));
+        const QString file = files_.filePath(QStringLiteral("lines.reg"));
+        const Run r = tool({"export", "HKCU\\Software\\Lines", file});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, QStringLiteral("lystrand-reg: the value name \"two\nlines\" in "
+                                       "HKEY_CURRENT_USER\\Software\\Lines holds a line break, "
+                                       "which a .reg file cannot hold; nothing was written\n"));
+        QVERIFY(!QFile::exists(file));
     }
 
     void commands()

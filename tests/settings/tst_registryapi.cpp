@@ -1,5 +1,6 @@
 #include "RegistryTestUtil.h"
 
+#include "platform/FileNames.h"
 #include "settings/RegistryApi.h"
 #include "settings/modRegistry.h"
 
@@ -39,7 +40,7 @@ QStringList subkeys(HKEY k)
         DWORD n = sizeof buf;
         if (RegEnumKeyExA(k, i, buf, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        out << QString::fromUtf8(buf, n);
+        out << platform::DecodeFileName(QByteArrayView(buf, n));
     }
     return out;
 }
@@ -56,7 +57,7 @@ QStringList values(HKEY k)
         DWORD size = sizeof data;
         if (RegEnumValueA(k, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS)
             break;
-        out << QString::fromUtf8(name, n) + "=" +
+        out << platform::DecodeFileName(QByteArrayView(name, n)) + "=" +
                    QString::fromUtf8(reinterpret_cast<const char *>(data), size ? size - 1 : 0);
     }
     return out;
@@ -167,6 +168,86 @@ private Q_SLOTS:
         QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, "software", 0, KEY_READ, &sw), ERROR_SUCCESS);
         QCOMPARE(subkeys(sw), QStringList{QStringLiteral("Ärger")});
         RegCloseKey(sw);
+    }
+
+    // Names that are not UTF-8 are refused, not merged with the U+FFFD name
+    // they would decode to; a leading U+FEFF is part of a name.
+    void namesAreKeptExactly()
+    {
+        HKEY k = create(QStringLiteral("Software\\N"));
+        QCOMPARE(setSz(k, QStringLiteral("caf\u00e9\ufffd"), QStringLiteral("text")),
+                 ERROR_SUCCESS);
+        const QByteArray foreign("caf\xe9\xff");
+        const QByteArray data("x", 2);
+        QCOMPARE(RegSetValueExA(k, foreign.constData(), 0, REG_SZ,
+                                reinterpret_cast<const BYTE *>(data.constData()), 2),
+                 ERROR_NO_UNICODE_TRANSLATION);
+        DWORD type = 7, size = 0;
+        QCOMPARE(RegQueryValueExA(k, foreign.constData(), nullptr, &type, nullptr, &size),
+                 ERROR_NO_UNICODE_TRANSLATION);
+        QCOMPARE(type, REG_NONE);
+        QCOMPARE(RegDeleteValueA(k, foreign.constData()), ERROR_NO_UNICODE_TRANSLATION);
+        HKEY sub = HKEY{0x4242};
+        char noClass[1] = {};
+        QCOMPARE(RegCreateKeyExA(k, "d\xff", 0, noClass, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+                 ERROR_NO_UNICODE_TRANSLATION);
+        QCOMPARE(std::uintptr_t(sub), std::uintptr_t(0));
+        QCOMPARE(RegOpenKeyExA(k, "d\xfe", 0, KEY_READ, &sub), ERROR_NO_UNICODE_TRANSLATION);
+        QCOMPARE(RegDeleteKeyA(k, "d\xfe"), ERROR_NO_UNICODE_TRANSLATION);
+        QCOMPARE(values(k), QStringList{QStringLiteral("caf\u00e9\ufffd=text")});
+
+        // "\uFEFFbom" and "bom" are two names.
+        QCOMPARE(setSz(k, QStringLiteral("\ufeffbom"), QStringLiteral("1")), ERROR_SUCCESS);
+        QCOMPARE(setSz(k, QStringLiteral("bom"), QStringLiteral("2")), ERROR_SUCCESS);
+        RegCloseKey(create(QStringLiteral("Software\\N\\\ufeffsub")));
+        QCOMPARE(subkeys(k), QStringList{QStringLiteral("\ufeffsub")});
+        QCOMPARE(values(k).mid(1),
+                 (QStringList{QStringLiteral("\ufeffbom=1"), QStringLiteral("bom=2")}));
+        RegCloseKey(k);
+    }
+
+    // A failed call leaves no stale handle or type behind.
+    void failedCallsClearOutputs()
+    {
+        HKEY k = HKEY{0x4242};
+        QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Missing", 0, KEY_READ, &k),
+                 ERROR_FILE_NOT_FOUND);
+        QCOMPARE(std::uintptr_t(k), std::uintptr_t(0));
+        k = HKEY{0x4242};
+        char noClass[1] = {};
+        QCOMPARE(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Bad", 0, noClass, 0, KEY_ALL_ACCESS, nullptr,
+                                 &k, nullptr),
+                 ERROR_BAD_PATHNAME);
+        QCOMPARE(std::uintptr_t(k), std::uintptr_t(0));
+        k = HKEY{0x4242};
+        QCOMPARE(RegCreateKeyExA(HKEY_CURRENT_USER, nullptr, 0, noClass, 0, KEY_ALL_ACCESS, nullptr,
+                                 &k, nullptr),
+                 ERROR_INVALID_PARAMETER);
+        QCOMPARE(std::uintptr_t(k), std::uintptr_t(0));
+
+        k = create(QStringLiteral("Software\\Out"));
+        QCOMPARE(setSz(k, QStringLiteral("v"), QStringLiteral("abc")), ERROR_SUCCESS);
+        DWORD type = 7, size = 0;
+        QCOMPARE(RegQueryValueExA(k, "missing", nullptr, &type, nullptr, &size),
+                 ERROR_FILE_NOT_FOUND);
+        QCOMPARE(type, REG_NONE);
+        // Too small a buffer still reports the type and the size.
+        BYTE one[1];
+        size = 1;
+        QCOMPARE(RegQueryValueExA(k, "v", nullptr, &type, one, &size), ERROR_MORE_DATA);
+        QCOMPARE(type, REG_SZ);
+        QCOMPARE(size, DWORD(4));
+        char name[8];
+        DWORD n = sizeof name;
+        type = 7;
+        QCOMPARE(RegEnumValueA(k, 1, name, &n, nullptr, &type, nullptr, nullptr),
+                 ERROR_NO_MORE_ITEMS);
+        QCOMPARE(type, REG_NONE);
+        type = 7;
+        QCOMPARE(RegQueryValueExA(HKEY{0x4242}, "v", nullptr, &type, nullptr, &size),
+                 ERROR_INVALID_HANDLE);
+        QCOMPARE(type, REG_NONE);
+        RegCloseKey(k);
     }
 
     void enumerationOrder()

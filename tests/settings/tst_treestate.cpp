@@ -154,7 +154,7 @@ private Q_SLOTS:
     void escDuringRestore();
     void killDuringSaveKeepsOldTree();
     void moreRecordsThan16Bits();
-    void unwritableStoreOneMessagePerStep();
+    void unwritableStoreOneMessage();
     void endOfSessionSaves();
 
 private:
@@ -264,6 +264,10 @@ void TestTreeState::badRecordEndsRestore_data()
     const QString m = QStringLiteral("modStd.LoadTVfromReg : ");
     QTest::newRow("five fields") << "{r}|4|{r}A/|A|CF" << m + "Subscript out of range : 2";
     QTest::newRow("relationship not a number") << "{r}|x|{r}A/|A|CF|0" << m + "Type mismatch : 2";
+    QTest::newRow("relationship 7")
+        << "{r}|7|{r}A/|A|CF|0" << m + "Invalid procedure call or argument : 2";
+    QTest::newRow("relationship 2")
+        << "{r}|2|{r}A/|A|CF|0" << m + "Invalid procedure call or argument : 2";
     QTest::newRow("expanded not a number") << "{r}|4|{r}A/|A|CF|y" << m + "Type mismatch : 2";
     QTest::newRow("parent not in the tree")
         << "{r}gone/|4|{r}A/|A|CF|0" << m + "Element not found : 2";
@@ -457,7 +461,7 @@ void TestTreeState::moreRecordsThan16Bits()
     QVERIFY(node(w.f, r + "d/32999"));
 }
 
-void TestTreeState::unwritableStoreOneMessagePerStep()
+void TestTreeState::unwritableStoreOneMessage()
 {
     for (int i = 0; i < 20; ++i)
         mk(root_, QStringLiteral("d%1").arg(i));
@@ -475,11 +479,11 @@ void TestTreeState::unwritableStoreOneMessagePerStep()
     blocker.close();
 
     StoreTVinReg(w.f);
-    // The three options, the last folder and the first record each fail once;
-    // the twenty other records are not tried.
-    const QStringList texts = boxes_->texts();
-    QCOMPARE(texts.count(QStringLiteral("Fehler: Fehler beim Erstellen eines Schlüssels")), 5);
-    QVERIFY(texts.size() <= 7);
+    // One message: what the first step shows, and why the store refuses.
+    QCOMPARE(boxes_->texts(),
+             QStringList{"Fehler: Unbekannter Fehler\n\nLystrand cannot save its settings: the "
+                         "settings store \"" +
+                         reg::StorePath() + "\" cannot be written (Not a directory)."});
     QCOMPARE(w.f.TreeViewDirs->NodeCount(), 21);
 }
 

@@ -1,0 +1,336 @@
+// A settings store that another program keeps locked, or that cannot be
+// written: whole sessions (start, restore, save on exit) against a real store
+// in a private config home, the unwritable ones in a child process under a
+// read-only bind mount (so that they hold for root as well).
+
+#include "settings/RegistryTestUtil.h"
+#include "tree/TreeTestUtil.h"
+
+#include "settings/SettingsLoad.h"
+#include "settings/TreeState.h"
+#include "settings/modRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QProcess>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+using namespace treetest;
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Korvenix\\Lystrand");
+
+std::optional<QString> stored(const QString &sub, const QString &name)
+{
+    const regtest::Raw r = regtest::rawValue(sub.isEmpty() ? kKey : kKey + u'\\' + sub, name);
+    if (!r.found)
+        return std::nullopt;
+    QByteArray d = r.data;
+    if (d.endsWith('\0'))
+        d.chop(1);
+    return QString::fromUtf8(d);
+}
+
+QStringList records()
+{
+    QStringList out;
+    for (int n = 1;; ++n) {
+        const auto r = stored(QStringLiteral("LastDir"), QString::number(n));
+        if (!r)
+            return out;
+        out << *r;
+    }
+}
+
+// A whole run: settings load, drives, restore, an option ticked, the save.
+void session(Form &w, const QString &root)
+{
+    LoadRegs(w.f);
+    addDrives(w.f, {root});
+    LoadTVfromReg(w.f);
+    w.f.TreeViewDirs->SetExpanded(node(w.f, root), true);
+    w.st.strCurDir = root + u'/';
+    w.f.chkShowDirs->setChecked(true);
+    w.f.Form_Unload();
+}
+
+// In a child process: one session; every message box printed as a line.
+int sessionChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    platform::SetMsgBoxHook([](const platform::MsgBoxCall &c) {
+        std::printf("box: %s\n", qPrintable(QString(c.text).replace(u'\n', QStringLiteral("\\n"))));
+        std::fflush(stdout);
+    });
+    Form w;
+    session(w, QString::fromLocal8Bit(argv[2]));
+    reg::CloseStore();
+    return 0;
+}
+
+// In a child process: holds the store's write lock until a line (or the end)
+// comes on its input, as another program busy with the store would.
+int holdLockChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    reg::Transaction hold;
+    if (!hold.isActive())
+        return 3;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    std::getchar();
+    return 0;
+}
+
+QStringList boxesOf(const QByteArray &out)
+{
+    QStringList boxes;
+    for (const QByteArray &line : out.split('\n'))
+        if (line.startsWith("box: "))
+            boxes << QString::fromUtf8(line.mid(5))
+                         .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return boxes;
+}
+
+} // namespace
+
+class TestStoreFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void unwritableStoreOneMessage_data();
+    void unwritableStoreOneMessage();
+    void busyStoreSaveIsWholeOrNothing();
+    void busyStoreWaitsForTheLock();
+    void busyAtStartIsNotReadOnly();
+
+private:
+    // Starts a child that holds the lock; returns once it holds it.
+    void holdLock(QProcess &holder);
+    static void release(QProcess &holder);
+    // A saved state of an earlier run: the drive collapsed, last folder "a".
+    void earlierRun();
+
+    std::unique_ptr<regtest::FreshStore> store_;
+    std::unique_ptr<QTemporaryDir> tmp_;
+    std::unique_ptr<testsupport::MsgBoxRecorder> boxes_;
+    QString root_;
+};
+
+void TestStoreFaults::init()
+{
+    store_ = std::make_unique<regtest::FreshStore>();
+    tmp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp_->isValid());
+    root_ = tmp_->path();
+    for (const char *d : {"a", "b", "c"})
+        mk(root_, QString::fromLatin1(d));
+    boxes_ = std::make_unique<testsupport::MsgBoxRecorder>();
+}
+
+void TestStoreFaults::cleanup()
+{
+    reg::SetBusyTimeout(10000);
+    boxes_.reset();
+    tmp_.reset();
+    store_.reset();
+}
+
+void TestStoreFaults::holdLock(QProcess &holder)
+{
+    reg::CloseStore(); // the holder must be able to open the store as it is
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock")});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+}
+
+void TestStoreFaults::release(QProcess &holder)
+{
+    if (holder.state() != QProcess::Running)
+        return;
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(holder.exitCode(), 0);
+}
+
+void TestStoreFaults::earlierRun()
+{
+    const QString r = root_ + u'/';
+    QVERIFY(RegWrite(SettingsKey() + QStringLiteral("\\LtRW"), QStringLiteral("50"), 1));
+    QVERIFY(RegWrite(SettingsKey() + QStringLiteral("\\SDirs"), QStringLiteral("False"), 1));
+    QVERIFY(RegWrite(SettingsKey() + QStringLiteral("\\SFiles"), QStringLiteral("True"), 1));
+    QVERIFY(RegWrite(SettingsKey() + QStringLiteral("\\LastDir"), r, 1));
+    QVERIFY(RegWrite(SettingsKey() + QStringLiteral("\\LastDir\\1"),
+                     QStringLiteral("|0|%1|%2|Fixed|0").arg(r, root_), 1));
+    reg::CloseStore();
+}
+
+void TestStoreFaults::unwritableStoreOneMessage_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+    const QString sentence = QStringLiteral("\n\nLystrand cannot save its settings: the settings "
+                                            "store \"%1\" cannot be written (%2).");
+    // No store yet: the first default the settings load writes fails.
+    QTest::newRow("folder where the file should be")
+        << "folder"
+        << "Fehler: Fehler beim Erstellen eines Schlüssels" +
+               sentence.arg("{store}", "Is a directory");
+    // The settings of an earlier run are read; the save on exit fails.
+    QTest::newRow("read-only folder")
+        << "ro-folder"
+        << "Fehler: Unbekannter Fehler" + sentence.arg("{store}", "Read-only file system");
+    QTest::newRow("read-only file")
+        << "ro-file"
+        << "Fehler: Unbekannter Fehler" + sentence.arg("{store}", "Read-only file system");
+}
+
+void TestStoreFaults::unwritableStoreOneMessage()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    const QString storeFile = reg::StorePath();
+    QString bindTarget;
+    if (how == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(storeFile));
+    } else {
+        earlierRun();
+        bindTarget = how == QLatin1String("ro-file") ? storeFile : QFileInfo(storeFile).path();
+    }
+    const QStringList before = records();
+
+    QProcess child;
+    const QString self = QCoreApplication::applicationFilePath();
+    if (bindTarget.isEmpty()) {
+        child.start(self, {QStringLiteral("--session-child"), root_});
+    } else {
+        // Read-only for root too: a read-only bind mount in a private mount namespace.
+        child.start(QStringLiteral("unshare"),
+                    {"-m", "--propagation", "private", "sh", "-c",
+                     "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
+                     "exec \"$0\" --session-child \"$2\"",
+                     self, bindTarget, root_});
+    }
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             child.readAllStandardError().constData());
+    QCOMPARE(boxesOf(out), QStringList{QString(message).replace("{store}", storeFile)});
+
+    reg::CloseStore();
+    QCOMPARE(records(), before);
+    if (how != QLatin1String("folder"))
+        QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("False"));
+}
+
+void TestStoreFaults::busyStoreSaveIsWholeOrNothing()
+{
+    earlierRun();
+    const QStringList before = records();
+    QVERIFY(!before.isEmpty());
+    reg::SetBusyTimeout(600);
+    QProcess holder;
+    holdLock(holder);
+    if (QTest::currentTestFailed())
+        return;
+
+    Form w;
+    QStringList shown;
+    {
+        YieldHook hook([&] { shown << w.f.StatusBarText(); });
+        session(w, root_);
+    }
+    // One message naming the store; nothing written one record at a time.
+    QCOMPARE(boxes_->texts(),
+             QStringList{"Fehler: Unbekannter Fehler\n\nLystrand could not save its settings: "
+                         "the settings store \"" +
+                         reg::StorePath() +
+                         "\" stayed locked by another program for 0.6 seconds."});
+    QVERIFY(shown.contains(
+        QStringLiteral("Waiting for the settings store: another program is using it...")));
+    release(holder);
+    reg::CloseStore();
+    QCOMPARE(records(), before);
+    QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("False"));
+}
+
+void TestStoreFaults::busyStoreWaitsForTheLock()
+{
+    earlierRun();
+    reg::SetBusyTimeout(30000);
+    QProcess holder;
+    holdLock(holder);
+    if (QTest::currentTestFailed())
+        return;
+
+    Form w;
+    QStringList shown;
+    {
+        // The other program finishes while the save waits and says so.
+        YieldHook hook([&] {
+            shown << w.f.StatusBarText();
+            if (shown.last().startsWith(QLatin1String("Waiting")))
+                release(holder);
+        });
+        session(w, root_);
+    }
+    QCOMPARE(holder.state(), QProcess::NotRunning);
+    QVERIFY(boxes_->calls.isEmpty());
+    QVERIFY(shown.contains(
+        QStringLiteral("Waiting for the settings store: another program is using it...")));
+    reg::CloseStore();
+    // The whole new state: the drive expanded with its three folders, the option.
+    QCOMPARE(records().size(), 4);
+    QCOMPARE(records().first(), QStringLiteral("|0|%1/|%1|Fixed|1").arg(root_));
+    QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("True"));
+}
+
+void TestStoreFaults::busyAtStartIsNotReadOnly()
+{
+    earlierRun();
+    reg::SetBusyTimeout(30000);
+    QProcess holder;
+    holdLock(holder);
+    if (QTest::currentTestFailed())
+        return;
+
+    Form w;
+    LoadRegs(w.f);
+    addDrives(w.f, {root_});
+    LoadTVfromReg(w.f);
+    // The restore read the store while it was locked.
+    QCOMPARE(w.st.strCurDir, root_ + u'/');
+    QVERIFY(boxes_->calls.isEmpty());
+    QCOMPARE(holder.state(), QProcess::Running);
+    release(holder);
+
+    // The lock is gone by the time the save is due: it is written.
+    w.f.chkShowDirs->setChecked(true);
+    w.f.Form_Unload();
+    QVERIFY(boxes_->calls.isEmpty());
+    reg::CloseStore();
+    QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("True"));
+    QCOMPARE(records().value(0), QStringLiteral("|0|%1/|%1|Fixed|0").arg(root_));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--session-child") == 0)
+        return sessionChild(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--hold-lock") == 0)
+        return holdLockChild(argc, argv);
+    QApplication app(argc, argv);
+    TestStoreFaults tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_storefaults.moc"
