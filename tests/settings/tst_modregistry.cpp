@@ -176,7 +176,10 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         QCOMPARE(RegRead(kAppPath + "\\LtRW").toString(), QStringLiteral("60"));
         QVERIFY(!RegWrite(kAppPath + "\\SDirs", QStringLiteral("True"), 1));
-        QCOMPARE(boxes_->texts(), QStringList{"Fehler: Fehler beim Erstellen eines Schlüssels"});
+        QCOMPARE(boxes_->texts(),
+                 QStringList{"Fehler: Fehler beim Erstellen eines Schlüssels\n\nLystrand cannot "
+                             "save its settings: the settings store \"" +
+                             store_->storeFile() + "\" cannot be written (Permission denied)."});
         reg::CloseStore();
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -195,10 +198,11 @@ private Q_SLOTS:
         QVERIFY(!RegWrite(kAppPath + "\\LastDir\\1", QStringLiteral("|0|/|/|Fixed|1"), 1));
         QVERIFY(RegDelete(kAppPath + "\\LastDir") == false);
         QVERIFY(!RegExists(kAppPath + "\\LastDir\\1"));
-        QCOMPARE(boxes_->texts(), QStringList({"Fehler: Fehler beim Erstellen eines Schlüssels",
-                                               "Fehler: Unbekannter Fehler",
-                                               "Fehler: Fehler beim Erstellen eines Schlüssels",
-                                               "Fehler: Unbekannter Fehler"}));
+        // One cause, one message: the first failure says it and names the store.
+        QCOMPARE(boxes_->texts(),
+                 QStringList{"Fehler: Fehler beim Erstellen eines Schlüssels\n\nLystrand cannot "
+                             "save its settings: the settings store \"" +
+                             store_->storeFile() + "\" cannot be written (Not a directory)."});
     }
 };
 
