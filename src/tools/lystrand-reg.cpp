@@ -891,7 +891,14 @@ int cmdDelete(const QString &path, bool recursive)
         Key k;
         LSTATUS rc = k.open(parent);
         if (rc == ERROR_SUCCESS) {
+            // A tree goes whole or not at all, never one key at a time.
             Transaction batch;
+            if (!batch.isActive()) {
+                const auto fault = LastStoreFault();
+                return fail(
+                    QStringLiteral("cannot delete %1: the store cannot be changed now (%2)")
+                        .arg(key->full(), fault ? fault->why : describe(ERROR_ACCESS_DENIED)));
+            }
             rc = recursive ? deleteTree(k.h(), name)
                            : RegDeleteKeyA(k.h(), name.toUtf8().constData());
             if (rc == ERROR_SUCCESS)
