@@ -584,7 +584,7 @@ private:
                 return;
             }
             fd = std::make_shared<const Fd>(raw);
-            if (fstat(raw, &s) != 0 || (s.st_dev != f.parentDev && isPseudoFs(raw)))
+            if (fstat(raw, &s) != 0 || (s.st_dev != f.parentDev && isPseudoFs(raw, s.st_dev)))
                 return;
             // A bind mount can show a folder inside itself: never walk a folder twice on one path.
             for (const Ident *a = f.up.get(); a; a = a->up.get()) {
@@ -769,12 +769,15 @@ void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseF
             ::close(fd);
             return;
         }
+        // /proc or /sys listed with subfolders: their own entries, nothing below.
+        const bool walkBase = !st.bSubDirs || !isPseudoFs(fd, s.st_dev);
         if (scanThreads() > 0) {
             auto top = std::make_shared<FolderRead>();
             top->own = std::make_shared<const Fd>(fd);
             top->rel = platform::EncodeFileName(rel);
             top->parentDev = s.st_dev;
-            ReaderPool pool(pattern, st.bSubDirs, st.bShowDirs, st.bShowFiles, scanThreads());
+            ReaderPool pool(pattern, st.bSubDirs && walkBase, st.bShowDirs, st.bShowFiles,
+                            scanThreads());
             PooledScan scan{st, out, st.DBArr, pool, WildcardPattern(pattern), {}};
             pool.Push(top);
             scan.walk(*top, true);
@@ -783,8 +786,7 @@ void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseF
         Scan scan{st, out, st.DBArr, WildcardPattern(pattern), platform::EncodeFileName(rel),
                   {}, {},  {}};
         scan.ancestors.emplace_back(s.st_dev, s.st_ino);
-        // /proc or /sys listed with subfolders: their own entries, nothing below.
-        scan.walkBase = !st.bSubDirs || !isPseudoFs(fd, s.st_dev);
+        scan.walkBase = walkBase;
         scan.dir(fd, 0, s.st_dev);
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("modStd.FillArrWFileNames : ") +

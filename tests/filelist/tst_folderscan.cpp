@@ -61,10 +61,12 @@ QStringList scanFolder(ProgramState &st, StatusOutput &out, const QString &folde
 }
 
 // Run inside a private mount namespace where <folder>/dev is /dev bound in:
-// prints the rows of a listing of <folder> with subfolders, one a line.
+// prints the rows of a listing of <folder> with subfolders (with <threads>
+// readers), one a line.
 int scanChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    SetScanThreads(QByteArray(argv[3]).toInt());
     ProgramState st;
     RecordingStatus out;
     for (const QString &name :
@@ -285,20 +287,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("proc") << "/proc"
-                              << "cpuinfo";
-        QTest::newRow("sys") << "/sys"
-                             << " kernel";
+        QTest::addColumn<int>("threads");
+        for (int threads : {0, 2}) {
+            QTest::addRow("proc, %d readers", threads) << "/proc"
+                                                       << "cpuinfo" << threads;
+            QTest::addRow("sys, %d readers", threads) << "/sys"
+                                                      << " kernel" << threads;
+        }
     }
     void pseudoFoldersListedNotWalked()
     {
         QFETCH(QString, folder);
         QFETCH(QString, entry);
+        QFETCH(int, threads);
         testsupport::MsgBoxRecorder boxes;
+        const int threadsBefore = ScanThreads();
+        SetScanThreads(threads);
         const QStringList flat = scanFolder(st_, out_, folder, false);
         QVERIFY(flat.contains(entry));
         const QStringList deep = scanFolder(st_, out_, folder, true);
         QVERIFY(deep.contains(entry));
+        SetScanThreads(threadsBefore);
         for (const QString &name : deep)
             QVERIFY2(!name.contains(u'/'), qPrintable(name));
         QVERIFY(boxes.calls.isEmpty());
@@ -306,8 +315,15 @@ private Q_SLOTS:
 
     // A devtmpfs below the listed folder (as /dev is below "/") is listed as a
     // folder and not walked, while an ordinary folder beside it is.
+    void devtmpfsBelowIsNotWalked_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("alone") << 0;
+        QTest::newRow("2 readers") << 2;
+    }
     void devtmpfsBelowIsNotWalked()
     {
+        QFETCH(int, threads);
         QTemporaryDir d;
         QDir(d.path()).mkpath("dev");
         QDir(d.path()).mkpath("keep");
@@ -315,8 +331,8 @@ private Q_SLOTS:
         QProcess child;
         child.start(QStringLiteral("unshare"),
                     {"-m", "--propagation", "private", "sh", "-c",
-                     "mount --bind /dev \"$1/dev\" && exec \"$0\" --scan-child \"$1\"",
-                     QCoreApplication::applicationFilePath(), d.path()});
+                     "mount --bind /dev \"$1/dev\" && exec \"$0\" --scan-child \"$1\" \"$2\"",
+                     QCoreApplication::applicationFilePath(), d.path(), QString::number(threads)});
         QVERIFY(child.waitForFinished(60000));
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  child.readAllStandardError().constData());
@@ -452,7 +468,7 @@ FILELIST_TEST_MAIN(TestFolderScan)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--scan-child") == 0)
+    if (argc == 4 && qstrcmp(argv[1], "--scan-child") == 0)
         return scanChild(argc, argv);
     return testMain(argc, argv);
 }
