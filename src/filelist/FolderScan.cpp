@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <atomic>
