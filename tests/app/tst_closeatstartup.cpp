@@ -188,7 +188,9 @@ int startupChild(int argc, char **argv)
         std::printf("moment not reached\n");
         return 2;
     }
-    const int rc = goOn ? app.exec() : 0;
+    int rc = 0;
+    if (goOn)
+        rc = window.Closed() ? 0 : app.exec();
     platform::SetYieldHook({});
     for (const QString &t : watch.Report())
         std::printf("touched after the close: %s\n", qPrintable(t));
