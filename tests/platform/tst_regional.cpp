@@ -122,7 +122,6 @@ private Q_SLOTS:
         src.rows = {1, 2, 3, 4};
         src.captions = QStringList{QStringLiteral("file name"), QStringLiteral("last modified"),
                                    QStringLiteral("size(KB)")};
-        src.widths = {200, 200, 100};
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
         {
