@@ -32,8 +32,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -133,16 +133,78 @@ private:
     QList<bool> enabled_;
 };
 
+// The moments at which the window is closed, each met at exactly one yield of
+// every start-up whatever the machine's other folders hold, and whatever the
+// timing of the work that runs on threads of its own.
+const QStringList &moments()
+{
+    static const QStringList m{
+        QStringLiteral("first drawing"),
+        QStringLiteral("drive listing"),
+        QStringLiteral("restore begins"),
+        QStringLiteral("restore amid the subfolder records"),
+        QStringLiteral("into view: first drop"),
+        QStringLiteral("into view: half dropped"),
+        QStringLiteral("into view: half added back"),
+        QStringLiteral("into view: all added back"),
+        QStringLiteral("listing begins"),
+        QStringLiteral("listing: all rows in"),
+    };
+    return m;
+}
+
+// Which moments a yield meets, from what the window shows there.
+class MomentFinder
+{
+public:
+    explicit MomentFinder(const QString &parentKey) : parentKey_(parentKey) {}
+
+    QStringList At(const frmLystrand &w, const ProgramState &st, char phase)
+    {
+        const QTreeWidgetItem *p = w.TreeViewDirs->Node(parentKey_);
+        const int kids = p ? p->childCount() : -1;
+        QStringList met;
+        const auto once = [&](int i, bool cond) {
+            if (cond && !seen_[i]) {
+                seen_[i] = true;
+                met << moments().at(i);
+            }
+        };
+        once(0, phase == 'S');
+        once(1, phase == 'D');
+        once(2, phase == 'R');
+        // The restore's own yield after each record of a subfolder of the parent.
+        if (phase == 'R' && w.TreeViewDirs->isEnabled() && kids == kSubFolders)
+            once(3, ++recordYields_ == kSubFolders / 2);
+        if (phase == 'V') {
+            once(4, true);
+            once(5, kids <= kSubFolders / 2);
+            adding_ = adding_ || (minKids_ >= 0 && kids > minKids_);
+            minKids_ = minKids_ < 0 ? kids : std::min(minKids_, kids);
+            once(6, adding_ && kids >= kSubFolders / 2);
+            once(7, adding_ && kids == kSubFolders);
+        }
+        once(8, phase == 'L');
+        once(9, phase == 'L' && st.DBArr.UpperBound(1) == kFilesListed);
+        return met;
+    }
+
+private:
+    QString parentKey_;
+    bool seen_[10] = {};
+    long recordYields_ = 0;
+    int minKids_ = -1;
+    bool adding_ = false;
+};
+
 // The child: start-up and the end of the run as the program's main() has them.
-// argv: --startup-child <parent key> <"count" | phase:ordinal>
+// argv: --startup-child <parent key> <"count" | moment>
 int startupChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString parentKey = QString::fromUtf8(argv[2]);
-    const QByteArray moment(argv[3]);
-    const bool counting = moment == "count";
-    const char wantPhase = counting ? 0 : moment.at(0);
-    const long wantOrdinal = counting ? 0 : moment.mid(2).toLong();
+    const QString moment = QString::fromUtf8(argv[3]);
+    const bool counting = moment == u"count";
 
     bool closedHere = false;
     // A real message box would wait for an answer that never comes.
@@ -155,20 +217,22 @@ int startupChild(int argc, char **argv)
     frmLystrand window(st);
     platform::CloseOnTermSignals(&window);
 
-    std::map<char, long> counts;
     std::string order;
     bool restoreSeen = false;
+    MomentFinder finder(parentKey);
+    QStringList met;
     WindowWatch watch;
     platform::SetYieldHook([&] {
         if (closedHere)
             return;
         const char phase = phaseOf(window, st, parentKey, restoreSeen);
-        const long k = ++counts[phase];
         if (order.empty() || order.back() != phase)
             order += phase;
-        if (!counting && phase == wantPhase && k == wantOrdinal) {
+        const QStringList now = finder.At(window, st, phase);
+        met << now;
+        if (!counting && now.contains(moment)) {
             closedHere = true;
-            std::printf("closing %c:%ld nodes %d\n", phase, k, window.TreeViewDirs->NodeCount());
+            std::printf("closing nodes %d\n", window.TreeViewDirs->NodeCount());
             std::fflush(stdout);
             window.close(); // the close box, during this yield
             watch.Start(window);
@@ -177,8 +241,8 @@ int startupChild(int argc, char **argv)
 
     const bool goOn = window.Form_Initialize();
     if (counting) {
-        for (const auto &[phase, n] : counts)
-            std::printf("phase %c %ld\n", phase, n);
+        for (const QString &m : std::as_const(met))
+            std::printf("met: %s\n", qPrintable(m));
         std::printf("order %s\nlisted %s %lld\n", order.c_str(), qPrintable(st.strCurDir),
                     st.DBArr.UpperBound(1));
         std::fflush(stdout);
@@ -340,8 +404,8 @@ private Q_SLOTS:
                 NodeRecord(true, key, child, part, QStringLiteral("CF"), true));
             key = child;
         }
-        savedRecords_ << EncodeTreeRecord(
-            NodeRecord(true, key, parentKey_, QStringLiteral("parent"), QStringLiteral("CF"), false));
+        savedRecords_ << EncodeTreeRecord(NodeRecord(
+            true, key, parentKey_, QStringLiteral("parent"), QStringLiteral("CF"), false));
         for (int i = 0; i < kSubFolders; ++i)
             savedRecords_ << EncodeTreeRecord(NodeRecord(true, parentKey_,
                                                          parentKey_ + subName(i) + u'/', subName(i),
@@ -360,32 +424,11 @@ private Q_SLOTS:
         QVERIFY2(count.out.contains("listed " + lastKey_.toUtf8() + ' ' +
                                     QByteArray::number(kFilesListed) + '\n'),
                  count.out.constData());
-        std::map<char, long> counts;
-        for (const QByteArray &line : count.out.split('\n'))
-            if (line.startsWith("phase "))
-                counts[line.at(6)] = line.mid(8).toLong();
-        // Opening the parent drops and adds back every subfolder, one yield each.
-        QVERIFY(counts['V'] >= 2 * kSubFolders);
-        QVERIFY(counts['L'] >= kFilesListed);
-        // The restore ends with one yield per saved subfolder; counted from its
-        // start, a moment well inside that stretch is reached whatever else
-        // the machine's folders (/proc) hold by the next run.
-        const long rLate = counts['R'] - kSubFolders / 2;
+        for (const QString &m : moments())
+            QVERIFY2(count.out.contains("met: " + m.toUtf8() + '\n'), count.out.constData());
 
-        const QStringList moments{
-            QStringLiteral("S:1"),
-            QStringLiteral("D:1"),
-            QStringLiteral("R:1"),
-            QStringLiteral("R:%1").arg(counts['R'] / 3),
-            QStringLiteral("R:%1").arg(rLate),
-            QStringLiteral("V:1"),
-            QStringLiteral("V:%1").arg(counts['V'] / 2),
-            QStringLiteral("V:%1").arg(counts['V']),
-            QStringLiteral("L:1"),
-            QStringLiteral("L:%1").arg(counts['L']),
-        };
         QStringList failures;
-        for (const QString &moment : moments) {
+        for (const QString &moment : moments()) {
             QTemporaryDir home;
             writeSavedState(home.path());
             const ChildRun r = runChild(home.path(), moment);
@@ -394,8 +437,7 @@ private Q_SLOTS:
                 failures << what + QStringLiteral("still running 5 s after the close");
                 continue;
             }
-            qInfo("close at %s: ended %lld ms after the close", qPrintable(moment),
-                  r.msAfterClose);
+            qInfo("close at %s: ended %lld ms after the close", qPrintable(moment), r.msAfterClose);
             if (r.status != QProcess::NormalExit || r.code != 0) {
                 failures << what + QStringLiteral("exit code %1 (%2)")
                                        .arg(r.code)
@@ -407,8 +449,8 @@ private Q_SLOTS:
                     failures << what + QString::fromUtf8(line);
             const QList<QByteArray> closing =
                 r.out.mid(r.out.indexOf("closing")).split('\n').first().split(' ');
-            QCOMPARE(closing.size(), 4);
-            verifyStoreWhole(home.path(), closing.at(3).toInt());
+            QCOMPARE(closing.size(), 3);
+            verifyStoreWhole(home.path(), closing.at(2).toInt());
             if (QTest::currentTestFailed())
                 return;
         }

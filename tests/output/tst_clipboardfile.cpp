@@ -141,8 +141,7 @@ private Q_SLOTS:
 
         testsupport::MsgBoxRecorder boxes;
         int refreshes = 0;
-        SaveListFile(
-            st, folder, [&] { ++refreshes; }, {dir(QStringLiteral("program"))});
+        SaveListFile(st, folder, [&] { ++refreshes; }, {dir(QStringLiteral("program"))});
         QCOMPARE(st.strListFile, folder + QStringLiteral("  DirListFile.txt"));
         QCOMPARE(readAll(st.strListFile), expectedText(u';').toUtf8());
         QVERIFY(boxes.calls.isEmpty());
@@ -171,8 +170,7 @@ private Q_SLOTS:
         QDir().mkpath(program);
         testsupport::MsgBoxRecorder boxes;
         int refreshes = 0;
-        SaveListFile(
-            st, QStringLiteral("/proc/"), [&] { ++refreshes; }, {program});
+        SaveListFile(st, QStringLiteral("/proc/"), [&] { ++refreshes; }, {program});
         const QString path = program + QStringLiteral("/  DirListFile.txt");
         QCOMPARE(st.strListFile, path);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("File list saved in: ") + path});
@@ -186,8 +184,8 @@ private Q_SLOTS:
         testfixture::fill(st.DBArr, sampleRows());
         testsupport::MsgBoxRecorder boxes;
         int refreshes = 0;
-        SaveListFile(
-            st, QStringLiteral("/proc/"), [&] { ++refreshes; }, {QStringLiteral("/proc/sys")});
+        SaveListFile(st, QStringLiteral("/proc/"), [&] { ++refreshes; },
+                     {QStringLiteral("/proc/sys")});
         QCOMPARE(boxes.calls.size(), 1);
         const QString text = boxes.calls.first().text;
         QVERIFY(!text.isEmpty());
@@ -232,8 +230,8 @@ private Q_SLOTS:
         const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                               QFileDevice::ReadOther | QFileDevice::ExeOther;
-        const auto everyone = readOnly | QFileDevice::WriteOwner | QFileDevice::WriteGroup |
-                              QFileDevice::WriteOther;
+        const auto everyone =
+            readOnly | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
         // Writable again at the end, so that the folder can be removed.
         const auto restore = qScopeGuard([&] {
             for (const char *d : {"listed", "program", "home", "home/Dokumente"})
@@ -275,8 +273,7 @@ private Q_SLOTS:
             const QByteArray path = (home + savedIn).toUtf8();
             QCOMPARE(out, "fallback: " + QCoreApplication::applicationDirPath().toUtf8() +
                               "\nfallback: " + docs.toUtf8() + "\nfallback: " + home.toUtf8() +
-                              "\nbox: File list saved in: " + path + "\nlist file: " + path +
-                              '\n');
+                              "\nbox: File list saved in: " + path + "\nlist file: " + path + '\n');
             QCOMPARE(readAll(QString::fromUtf8(path)), expectedText(u';').toUtf8());
         }
     }

@@ -76,9 +76,9 @@ private:
     {
         if (kind == u"header") {
             QHeaderView *h = w.f.FileGrid->horizontalHeader();
-            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                              QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2,
-                                     h->height() / 2));
+            QTest::mouseClick(
+                h->viewport(), Qt::LeftButton, {},
+                QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2));
         } else if (kind == u"folder") {
             DirTree *tree = w.f.TreeViewDirs;
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
@@ -179,10 +179,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(b_ + ListFileName()));
         // Usable again once the output is done.
         QVERIFY(!w.st.bBusy);
-        for (QWidget *c : {static_cast<QWidget *>(w.f.TreeViewDirs),
-                           static_cast<QWidget *>(w.f.FileGrid),
-                           static_cast<QWidget *>(w.f.Toolbar1),
-                           static_cast<QWidget *>(w.f.chkShowDirs)})
+        for (QWidget *c :
+             {static_cast<QWidget *>(w.f.TreeViewDirs), static_cast<QWidget *>(w.f.FileGrid),
+              static_cast<QWidget *>(w.f.Toolbar1), static_cast<QWidget *>(w.f.chkShowDirs)})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
 
         // The same click outside an output does take effect.
