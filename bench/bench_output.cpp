@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     const QString folder = tmp.path() + u'/';
     platform::ResetYieldStats();
     t.restart();
-    SaveListFile(st, folder, {}, tmp.path());
+    SaveListFile(st, folder, {}, {tmp.path()});
     const double saveS = t.nsecsElapsed() / 1e9;
     const double saveGap = platform::GetYieldStats().maxGapSeconds;
     const qint64 bytes = QFile(st.strListFile).size();

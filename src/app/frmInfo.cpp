@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include <algorithm>
@@ -126,7 +127,12 @@ bool frmInfo::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonRelease:
         if (watched == Label2 || watched == Image1) {
-            OpenWebPage(this, address_);
+            // A click is the left button let go over the link or the logo;
+            // other buttons (a context click) open nothing.
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if (me->button() == Qt::LeftButton &&
+                static_cast<QWidget *>(watched)->rect().contains(me->position().toPoint()))
+                OpenWebPage(this, address_);
             return true;
         }
         break;

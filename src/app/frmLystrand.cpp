@@ -437,7 +437,7 @@ bool frmLystrand::Form_Initialize()
         show();                                           // 6
         applyMinimumSize();
         platform::DoEvents(true);
-        if (st.bQuit) // 7
+        if (st.bQuit || closed_) // 7
             return false;
         st.iSortOrder = 0; // 8
         st.iSortCol = 1;
@@ -446,17 +446,20 @@ bool frmLystrand::Form_Initialize()
                           QStringLiteral("size(KB)")};
         GridShowSort(*this, st.iSortCol, st.iSortOrder); // 9
         GetSysDrives(*this);                             // 10
-        if (st.bQuit)                                    // 11
+        if (st.bQuit || closed_)                         // 11
             return false;
-        LoadTVfromReg(*this); // 12
-        if (st.bQuit)         // 13
+        LoadTVfromReg(*this);    // 12
+        if (st.bQuit || closed_) // 13
             return false;
         platform::SetPointer(platform::Pointer::Default); // 14
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);
-        platform::MsgBox(QStringLiteral("frmLystrand.Form_Inizialize : ") + describe(e));
+        if (!closed_)
+            platform::MsgBox(QStringLiteral("frmLystrand.Form_Inizialize : ") + describe(e));
     }
-    return !st.bQuit;
+    // The window once closed stays closed: the program ends instead of
+    // waiting for events with no window.
+    return !st.bQuit && !closed_;
 }
 
 void frmLystrand::closeEvent(QCloseEvent *event)

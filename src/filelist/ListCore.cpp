@@ -9,7 +9,6 @@ void BeginListing(ProgramState &st)
     st.bNoTreeSave = false;
     st.bGoOn = true;
     st.dblTotalKB = 0;
-    st.bQuit = false;
 }
 
 void ClearListing(ProgramState &st)

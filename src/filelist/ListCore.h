@@ -10,7 +10,8 @@
 struct ProgramState;
 class StatusOutput;
 
-// A listing starts: the tree is to be saved again, work may go on, the total is 0.
+// A listing starts: the tree is to be saved again, work may go on, the total
+// is 0. A close request stays set: it is final.
 void BeginListing(ProgramState &st);
 
 // Empties the row store (rows 1..0, columns 1..0).

@@ -44,6 +44,10 @@ void FillFileGrid(frmLystrand &f, const QString &folder)
     ProgramState &st = f.st;
     if (st.bBusy)
         return;
+    // A close request is final: nothing is listed after it, and the flag
+    // stays set so that start-up and the work unwinding see it.
+    if (st.bQuit)
+        return;
     try {
         SetBusy(f, true);
         BeginListing(st);

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -186,26 +187,35 @@ void CopyToClipboard(ProgramState &st)
     clipboard->setText(DecodeListText(text));
 }
 
-void SaveListFile(ProgramState &st, const QString &folder, const RefreshList &refresh,
-                  const QString &programDir)
+QStringList ListFileFallbackFolders()
 {
-    QString target = folder;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        st.strListFile = ListFilePath(target);
-        QString error;
-        if (writeListFile(st, st.strListFile, &error)) {
-            if (target == programDir)
-                platform::MsgBox(QStringLiteral("File list saved in: ") + st.strListFile);
+    return {QCoreApplication::applicationDirPath(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+            QStandardPaths::writableLocation(QStandardPaths::HomeLocation)};
+}
+
+void SaveListFile(ProgramState &st, const QString &folder, const RefreshList &refresh,
+                  const QStringList &fallbacks)
+{
+    QStringList tried;
+    QString error;
+    for (const QString &target : QStringList{folder} + fallbacks) {
+        const QString path = ListFilePath(target);
+        if (target.isEmpty() || tried.contains(path))
+            continue;
+        tried << path;
+        st.strListFile = path;
+        error.clear();
+        if (writeListFile(st, path, &error)) {
+            // Said only when the file is not where the user looks for it.
+            if (tried.size() > 1)
+                platform::MsgBox(QStringLiteral("File list saved in: ") + path);
             if (refresh)
                 refresh();
             return;
         }
-        if (attempt == 1) {
-            platform::MsgBox(error);
-            return;
-        }
-        target = programDir;
     }
+    platform::MsgBox(error);
 }
 
 void DeleteListFile(ProgramState &st, const QString &folder, const RefreshList &refresh)

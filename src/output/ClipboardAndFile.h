@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,11 +21,17 @@ QString ListFilePath(const QString &folder);
 // Replaces the clipboard's text with every row's line but the list file's.
 void CopyToClipboard(ProgramState &st);
 
+// Where the list file goes when the listed folder cannot take it, tried in
+// this order: the program's folder (never writable once installed), the
+// user's documents folder, the home folder.
+QStringList ListFileFallbackFolders();
+
 // Writes the list file into `folder` (strCurDir), or, when that fails, into
-// the program's folder and says so. The file is replaced as a whole or not
-// at all. A second failure is reported with its description and no refresh.
+// the first of `fallbacks` that takes it and says where. The file is replaced
+// as a whole or not at all. When no folder takes it, the last failure is
+// reported with its description and the list is not refreshed.
 void SaveListFile(ProgramState &st, const QString &folder, const RefreshList &refresh,
-                  const QString &programDir = QCoreApplication::applicationDirPath());
+                  const QStringList &fallbacks = ListFileFallbackFolders());
 
 // Deletes the list file last written or tried (before the first save: the
 // one in `folder`) and refreshes the list. Reports nothing.

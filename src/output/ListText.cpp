@@ -470,9 +470,10 @@ const QByteArray &DateTextCache::dayText(int year, int month, int day)
     const qint64 key = qint64(year) * 10000 + month * 100 + day;
     Day &slot = days_[std::size_t(quint64(key) % std::size(days_))];
     if (slot.key != key) {
-        static const QString dateFmt = QLocale::system().dateFormat(QLocale::ShortFormat);
         slot.key = key;
-        slot.text = QLocale::system().toString(QDate(year, month, day), dateFmt).toUtf8();
+        slot.text = QLocale::system()
+                        .toString(QDate(year, month, day), platform::ShortDateFormat())
+                        .toUtf8();
     }
     return slot.text;
 }

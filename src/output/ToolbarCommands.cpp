@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPointer>
 
 #include <exception>
 
@@ -47,6 +48,41 @@ PrintSource printSource(frmLystrand &f, int selection)
     return src;
 }
 
+// Copy, save and mail yield to the window while they build their text. For
+// that long the controls that a list refresh locks stay locked, so that no
+// click re-sorts the list, lists another folder or changes an option under
+// them; the focus then goes back where it was. (The style bar stays usable:
+// these outputs do not read the style.)
+class OutputLock
+{
+public:
+    explicit OutputLock(frmLystrand &f) : f_(f), focus_(f.focusWidget()), held_(!f.st.bBusy)
+    {
+        if (held_)
+            SetBusy(f_, true);
+    }
+    ~OutputLock() { Release(); }
+    OutputLock(const OutputLock &) = delete;
+    OutputLock &operator=(const OutputLock &) = delete;
+
+    void Release()
+    {
+        if (!held_)
+            return;
+        held_ = false;
+        if (f_.Closed())
+            return; // the window is going away: leave it as it is
+        SetBusy(f_, false);
+        if (focus_ && focus_->isEnabled() && f_.focusWidget() != focus_)
+            focus_->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    frmLystrand &f_;
+    QPointer<QWidget> focus_;
+    bool held_;
+};
+
 void print(frmLystrand &f, bool direct, int selection)
 {
     GridPrint(f.FileGrid, printSource(f, selection), f.StatusBarText(), direct, selection);
@@ -71,19 +107,32 @@ void runCommand(frmLystrand &f, const QString &key)
         if (DBArrHasRows(st.DBArr))
             print(f, true, 1);
     } else if (key == u"File") {
-        if (DBArrHasRows(st.DBArr))
-            SaveListFile(st, st.strCurDir, refresh);
+        if (DBArrHasRows(st.DBArr)) {
+            // The folder listed now gets the list file and is listed again.
+            const QString folder = st.strCurDir;
+            OutputLock lock(f);
+            SaveListFile(st, folder, [&] {
+                lock.Release();
+                FillFileGrid(f, folder);
+            });
+        }
     } else if (key == u"SaveAs") {
-        if (DBArrHasRows(st.DBArr))
+        if (DBArrHasRows(st.DBArr)) {
+            OutputLock lock(f);
             SaveListAs(&f, st, printSource(f, 0), f.StatusBarText());
+        }
     } else if (key == u"DFile") {
         DeleteListFile(st, st.strCurDir, refresh);
     } else if (key == u"Copy") {
-        if (DBArrHasRows(st.DBArr))
+        if (DBArrHasRows(st.DBArr)) {
+            OutputLock lock(f);
             CopyToClipboard(st);
+        }
     } else if (key == u"Email") {
-        if (DBArrHasRows(st.DBArr))
+        if (DBArrHasRows(st.DBArr)) {
+            OutputLock lock(f);
             SendDBArr(st.DBArr, f.StatusBarText(), runMailSession());
+        }
     } else if (key == u"Options" || key == u"Help") {
         platform::SetPointer(platform::Pointer::Default);
         platform::MsgBox(QStringLiteral("Will follow soon :-)"), platform::MsgIcon::Information,

@@ -26,7 +26,41 @@ QString stripTimeZone(QString fmt)
     }
     return out.trimmed();
 }
+
+QString widenYear(const QString &fmt)
+{
+    // An unquoted "yy" (two digits) becomes "yyyy"; quoted text and a
+    // four-digit year stay as they are.
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < fmt.size();) {
+        const QChar c = fmt.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (quoted || c != u'y') {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < fmt.size() && fmt.at(i + run) == u'y')
+            ++run;
+        out += run == 2 ? QStringLiteral("yyyy") : QString(run, u'y');
+        i += run;
+    }
+    return out;
+}
 } // namespace
+
+QString ShortDateFormat()
+{
+    static const QString fmt = widenYear(locale().dateFormat(QLocale::ShortFormat));
+    return fmt;
+}
 
 QString FormatStandard(double value)
 {
@@ -48,8 +82,7 @@ QString DateTimeText(const QDateTime &dt)
 {
     if (!dt.isValid())
         return QString();
-    static const QString dateFmt = locale().dateFormat(QLocale::ShortFormat);
-    const QString date = locale().toString(dt.date(), dateFmt);
+    const QString date = locale().toString(dt.date(), ShortDateFormat());
     if (dt.time() == QTime(0, 0, 0))
         return date;
     return date + u' ' + locale().toString(dt.time(), LongTimeFormat());

@@ -15,6 +15,10 @@ QString FormatStandard(double value);
 // "###,###,##0.0": digit grouping, at least one integer digit, one decimal.
 QString FormatOneDecimal(double value);
 
+// The locale's short date format with a two-digit year widened to four
+// digits ("M/d/yy" gives "M/d/yyyy"), so that 1950 and 2050 read apart.
+QString ShortDateFormat();
+
 // A date-time as text: the short date, one space, the time as
 // hours:minutes:seconds without a time zone. Exactly midnight gives the date
 // alone, as the standard conversion of a date value to text does.

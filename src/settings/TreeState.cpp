@@ -196,6 +196,8 @@ void LoadTVfromReg(frmLystrand &f)
                 return;
         }
     } catch (const std::exception &e) {
+        if (st.bQuit)
+            return; // the window is going away: no message
         platform::MsgBox(QStringLiteral("modStd.LoadTVfromReg : ") + QString::fromUtf8(e.what()) +
                          QStringLiteral(" : ") + QString::number(n));
         platform::SetPointer(platform::Pointer::Default);
@@ -208,7 +210,9 @@ void LoadTVfromReg(frmLystrand &f)
             QString last = RegRead(lastDirValue()).toString();
             if (!tree.Contains(last))
                 last = UnescapeRecordField(last);
-            tree.EnsureVisible(last);
+            // Opening the ancestors yields: a close meanwhile ends the restore there.
+            if (!tree.EnsureVisible(last, [&st] { return !st.bQuit; }))
+                return;
             st.strCurDir = last;
             FillFileGrid(f, st.strCurDir);
         }

@@ -256,7 +256,7 @@ void DirTree::SetExpanded(QTreeWidgetItem *node, bool expanded)
     }
 }
 
-QTreeWidgetItem *DirTree::EnsureVisible(const QString &key)
+QTreeWidgetItem *DirTree::EnsureVisible(const QString &key, const std::function<bool()> &goOn)
 {
     QTreeWidgetItem *node = Node(key);
     if (!node)
@@ -270,6 +270,8 @@ QTreeWidgetItem *DirTree::EnsureVisible(const QString &key)
         QTreeWidgetItem *p = Node(k);
         if (p && !p->isExpanded())
             SetExpanded(p, true);
+        if (goOn && !goOn())
+            return nullptr;
     }
     node = Node(key);
     if (!node)

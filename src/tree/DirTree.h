@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QTreeWidget>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -76,7 +77,8 @@ public:
     void SetExpanded(QTreeWidgetItem *node, bool expanded);
     // Opens the node's collapsed ancestors and scrolls it into view; returns
     // the node (which the openings may have replaced). Throws when missing.
-    QTreeWidgetItem *EnsureVisible(const QString &key);
+    // When `goOn` answers false after an opening, stops there and returns null.
+    QTreeWidgetItem *EnsureVisible(const QString &key, const std::function<bool()> &goOn = {});
 
 Q_SIGNALS:
     // Before a node's text would be edited; set cancel to refuse.

@@ -51,6 +51,9 @@ void GetSysDrives(frmLystrand &f, const QList<platform::DriveInfo> &drives)
     try {
         platform::SetPointer(platform::Pointer::Busy);
         for (const platform::DriveInfo &d : drives) {
+            // Closed during the last yield: the window is going away.
+            if (f.st.bQuit)
+                return;
             current = d.rootPath;
             const QString key = DriveKey(d.rootPath);
             QTreeWidgetItem *node = f.TreeViewDirs->Add(QString(), DirTree::tvwFirst, key,

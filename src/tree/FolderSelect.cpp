@@ -36,6 +36,8 @@ void TreeViewDirs_NodeClick(frmLystrand &f, QTreeWidgetItem *node)
         } else {
             f.TreeViewDirs->setEnabled(false);
             GetChildren(f, path, 1, true);
+            if (f.Closed())
+                return;
             f.TreeViewDirs->setEnabled(true);
             if ((node = f.TreeViewDirs->Node(path)))
                 f.TreeViewDirs->SetExpanded(node, true);

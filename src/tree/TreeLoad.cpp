@@ -139,6 +139,10 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
     ProgramState &st = f.st;
     DirTree &tree = *f.TreeViewDirs;
     QString path = pathIn;
+    // After a close request nothing is loaded and the window is not touched;
+    // setting bGoOn again would let the stopped work go on.
+    if (st.bQuit)
+        return;
     try {
         st.bGoOn = true;
         const QString remembered = st.strStatus;
@@ -162,6 +166,8 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
                 tree.Reserve(tree.NodeCount() + names.size() * (depth > 1 ? 2 : 1));
                 sortForTree(names);
                 for (const QString &name : std::as_const(names)) {
+                    if (st.bQuit)
+                        return;
                     const QString key = path + name + u'/';
                     // A folder that is another drive's root shows only as
                     // that drive's own node.
@@ -182,11 +188,15 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
         }
 
         platform::SetPointer(platform::Pointer::Default);
+        if (st.bQuit)
+            return;
         st.strStatus = TreeLoadStatus(st.bGoOn, st.strCurDir, remembered);
         ShowStatus(st, f);
         SelectTreeNode(f, st.strCurDir);
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);
+        if (st.bQuit)
+            return;
         platform::MsgBox(QStringLiteral("modStd.GetChildren : ") + QString::fromUtf8(e.what()) +
                          QStringLiteral(" : ") + platform::DisplayFileName(path));
     }
@@ -228,15 +238,34 @@ void LooseChildren(frmLystrand &f, QString &path)
 namespace {
 void expandOrCollapse(frmLystrand &f, QTreeWidgetItem *node, int depth, const char *handler)
 {
+    if (f.st.bQuit)
+        return;
+    DirTree *tree = f.TreeViewDirs;
+    QWidget *window = tree->window();
+    const bool hadFocus = window->focusWidget() == tree;
+    QWidget *movedTo = nullptr;
+    // Disabling the tree moves the keyboard focus on (to the grid); the focus
+    // comes back when the load ends, unless something else took it meanwhile
+    // (the pattern box, when the listed folder's node went).
+    const auto enable = [&] {
+        if (f.st.bQuit)
+            return;
+        tree->setEnabled(true);
+        if (hadFocus && window->focusWidget() == movedTo)
+            tree->setFocus(Qt::OtherFocusReason);
+    };
     try {
         f.st.bNoTreeSave = false;
-        f.TreeViewDirs->setEnabled(false);
+        tree->setEnabled(false);
+        movedTo = window->focusWidget();
         GetChildren(f, DirTree::FullPath(node), depth, true);
-        f.TreeViewDirs->setEnabled(true);
+        enable();
     } catch (const std::exception &e) {
+        if (f.st.bQuit)
+            return;
         platform::MsgBox(QStringLiteral("frmLystrand.") + QString::fromLatin1(handler) +
                          QStringLiteral(" : ") + QString::fromUtf8(e.what()));
-        f.TreeViewDirs->setEnabled(true);
+        enable();
     }
 }
 } // namespace

@@ -366,7 +366,7 @@ private Q_SLOTS:
         const QString program = root_ + QStringLiteral("/a");
 
         // The list file: each name's own bytes.
-        SaveListFile(w.st, w.st.strCurDir, {}, program);
+        SaveListFile(w.st, w.st.strCurDir, {}, {program});
         const QByteArray file = readBytes(rootB_ + "/  DirListFile.txt");
         const QByteArray date = "9/9/03 2:35:12 PM";
         QVERIFY(file.contains("\r\n\xff.txt;" + date + ";0.02\r\n"));
@@ -378,7 +378,7 @@ private Q_SLOTS:
 
         // A folder whose own name is not UTF-8 gets its list file.
         w.list(dff_);
-        SaveListFile(w.st, w.st.strCurDir, {}, program);
+        SaveListFile(w.st, w.st.strCurDir, {}, {program});
         QCOMPARE(readBytes(rootB_ + "/d\xff/  DirListFile.txt"),
                  " s\xfe;" + date + ";Directory\r\nin\xff.txt;" + date + ";0.01\r\n");
         QVERIFY(!existsBytes(rootB_ + "/a/  DirListFile.txt"));

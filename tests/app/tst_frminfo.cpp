@@ -100,10 +100,19 @@ private Q_SLOTS:
         info.show();
         QVERIFY(QTest::qWaitForWindowExposed(&info));
         testsupport::MsgBoxRecorder boxes;
-        QTest::mouseClick(info.findChild<QLabel *>(QStringLiteral("Label2")), Qt::LeftButton);
+        auto *link = info.findChild<QLabel *>(QStringLiteral("Label2"));
+        auto *logo = info.findChild<QLabel *>(QStringLiteral("Image1"));
+        // Only the left button clicks: a right or middle click opens nothing.
+        for (QLabel *target : {link, logo})
+            for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+                QTest::mouseClick(target, button);
+        QTest::mouseClick(link, Qt::LeftButton);
         QTRY_COMPARE(testhandler::recordedStarts(record_).size(), 1);
-        QTest::mouseClick(info.findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
+        QTest::mouseClick(logo, Qt::LeftButton);
         QTRY_COMPARE(testhandler::recordedStarts(record_).size(), 2);
+        // Starts that the other buttons might have made have arrived by now too.
+        QTest::qWait(500);
+        QCOMPARE(testhandler::recordedStarts(record_).size(), 2);
         QCOMPARE(testhandler::recordedStarts(record_).first(),
                  QStringList{QStringLiteral("http://www.korvenix.example")});
         QVERIFY(boxes.calls.isEmpty());

@@ -10,8 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using testfixture::Row;
 
@@ -50,6 +55,28 @@ QByteArray readAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return "<missing>";
     return f.readAll();
+}
+
+// In a child process, as a user who may not write the listed folder nor the
+// program's folder: saves the sample list and prints the fallback folders,
+// the messages and where the file went.
+// argv: --save-child <listed folder> <program folder>
+int saveChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ProgramState st;
+    testfixture::fill(st.DBArr, sampleRows());
+    testsupport::MsgBoxRecorder boxes;
+    const QStringList fallbacks = ListFileFallbackFolders();
+    for (const QString &f : fallbacks)
+        std::printf("fallback: %s\n", qPrintable(f));
+    // The program's folder stands in for the installed one; the others are the user's own.
+    SaveListFile(st, QString::fromLocal8Bit(argv[2]), {},
+                 QStringList{QString::fromLocal8Bit(argv[3])} + fallbacks.mid(1));
+    for (const QString &t : boxes.texts())
+        std::printf("box: %s\n", qPrintable(t));
+    std::printf("list file: %s\n", qPrintable(st.strListFile));
+    return 0;
 }
 } // namespace
 
@@ -114,8 +141,7 @@ private Q_SLOTS:
 
         testsupport::MsgBoxRecorder boxes;
         int refreshes = 0;
-        SaveListFile(
-            st, folder, [&] { ++refreshes; }, dir(QStringLiteral("program")));
+        SaveListFile(st, folder, [&] { ++refreshes; }, {dir(QStringLiteral("program"))});
         QCOMPARE(st.strListFile, folder + QStringLiteral("  DirListFile.txt"));
         QCOMPARE(readAll(st.strListFile), expectedText(u';').toUtf8());
         QVERIFY(boxes.calls.isEmpty());
@@ -131,7 +157,7 @@ private Q_SLOTS:
         CopyToClipboard(st);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         const QString folder = dir(QStringLiteral("alone"));
-        SaveListFile(st, folder, {}, dir(QStringLiteral("program")));
+        SaveListFile(st, folder, {}, {dir(QStringLiteral("program"))});
         QCOMPARE(readAll(st.strListFile), QByteArray());
     }
 
@@ -144,8 +170,7 @@ private Q_SLOTS:
         QDir().mkpath(program);
         testsupport::MsgBoxRecorder boxes;
         int refreshes = 0;
-        SaveListFile(
-            st, QStringLiteral("/proc/"), [&] { ++refreshes; }, program);
+        SaveListFile(st, QStringLiteral("/proc/"), [&] { ++refreshes; }, {program});
         const QString path = program + QStringLiteral("/  DirListFile.txt");
         QCOMPARE(st.strListFile, path);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("File list saved in: ") + path});
@@ -159,8 +184,8 @@ private Q_SLOTS:
         testfixture::fill(st.DBArr, sampleRows());
         testsupport::MsgBoxRecorder boxes;
         int refreshes = 0;
-        SaveListFile(
-            st, QStringLiteral("/proc/"), [&] { ++refreshes; }, QStringLiteral("/proc/sys"));
+        SaveListFile(st, QStringLiteral("/proc/"), [&] { ++refreshes; },
+                     {QStringLiteral("/proc/sys")});
         QCOMPARE(boxes.calls.size(), 1);
         const QString text = boxes.calls.first().text;
         QVERIFY(!text.isEmpty());
@@ -171,6 +196,88 @@ private Q_SLOTS:
         QVERIFY(!st.bBusy);
     }
 
+    // Installed, the program's folder is not the user's to write: the list
+    // file goes to the documents folder (XDG), else home, and the message says where.
+    void fallbackForAUserWhoCannotWriteEither_data()
+    {
+        QTest::addColumn<bool>("documentsWritable");
+        QTest::addColumn<bool>("homeWritable");
+        QTest::addColumn<QString>("savedIn"); // below home; empty: nowhere
+        QTest::newRow("documents") << true << true << "/Dokumente/  DirListFile.txt";
+        QTest::newRow("home") << false << true << "/  DirListFile.txt";
+        QTest::newRow("nowhere") << false << false << "";
+    }
+
+    void fallbackForAUserWhoCannotWriteEither()
+    {
+        QFETCH(bool, documentsWritable);
+        QFETCH(bool, homeWritable);
+        QFETCH(QString, savedIn);
+        QTemporaryDir root;
+        const QString r = root.path();
+        for (const char *d : {"listed", "program", "home/.config", "home/Dokumente"})
+            QVERIFY(QDir().mkpath(r + u'/' + QLatin1String(d)));
+        const QString home = r + QStringLiteral("/home");
+        const QString docs = home + QStringLiteral("/Dokumente");
+        {
+            QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+        }
+        const auto mode = [](const QString &path, QFileDevice::Permissions p) {
+            return QFile::setPermissions(path, p);
+        };
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther;
+        const auto everyone =
+            readOnly | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        // Writable again at the end, so that the folder can be removed.
+        const auto restore = qScopeGuard([&] {
+            for (const char *d : {"listed", "program", "home", "home/Dokumente"})
+                mode(r + u'/' + QLatin1String(d), everyone);
+        });
+        QVERIFY(mode(r, readOnly | QFileDevice::WriteOwner));
+        QVERIFY(mode(r + QStringLiteral("/listed"), readOnly));
+        QVERIFY(mode(r + QStringLiteral("/program"), readOnly));
+        QVERIFY(mode(docs, documentsWritable ? everyone : readOnly));
+        QVERIFY(mode(home, homeWritable ? everyone : readOnly));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        child.setProcessEnvironment(env);
+        QStringList args{QCoreApplication::applicationFilePath(), QStringLiteral("--save-child"),
+                         r + QStringLiteral("/listed/"), r + QStringLiteral("/program")};
+        // Root writes anywhere: the child drops to an unprivileged user.
+        if (geteuid() == 0)
+            args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups")} +
+                   args;
+        child.start(geteuid() == 0 ? QStringLiteral("setpriv") : args.takeFirst(), args);
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray out = child.readAllStandardOutput();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 (out + child.readAllStandardError()).constData());
+
+        QVERIFY2(out.contains("fallback: " + docs.toUtf8() + '\n'), out.constData());
+        QVERIFY2(out.contains("fallback: " + home.toUtf8() + '\n'), out.constData());
+        if (savedIn.isEmpty()) {
+            QCOMPARE(out.count("box: "), 1);
+            QVERIFY2(out.contains("box: Permission denied\n"), out.constData());
+            for (const QString &d : {QStringLiteral("/listed"), QStringLiteral("/program"),
+                                     QStringLiteral("/home"), QStringLiteral("/home/Dokumente")})
+                QVERIFY(!QFile::exists(r + d + u'/' + ListFileName()));
+        } else {
+            const QByteArray path = (home + savedIn).toUtf8();
+            QCOMPARE(out, "fallback: " + QCoreApplication::applicationDirPath().toUtf8() +
+                              "\nfallback: " + docs.toUtf8() + "\nfallback: " + home.toUtf8() +
+                              "\nbox: File list saved in: " + path + "\nlist file: " + path + '\n');
+            QCOMPARE(readAll(QString::fromUtf8(path)), expectedText(u';').toUtf8());
+        }
+    }
+
     void listedFolderIsProgramFolder()
     {
         ProgramState st;
@@ -178,7 +285,7 @@ private Q_SLOTS:
         const QString program = QDir(tmp_.path()).filePath(QStringLiteral("self"));
         QDir().mkpath(program);
         testsupport::MsgBoxRecorder boxes;
-        SaveListFile(st, program + u'/', {}, program);
+        SaveListFile(st, program + u'/', {}, {program});
         QVERIFY(boxes.calls.isEmpty());
         QVERIFY(QFile::exists(program + QStringLiteral("/  DirListFile.txt")));
     }
@@ -193,7 +300,7 @@ private Q_SLOTS:
         bFile.open(QIODevice::WriteOnly);
         bFile.close();
 
-        SaveListFile(st, a, {}, dir(QStringLiteral("program")));
+        SaveListFile(st, a, {}, {dir(QStringLiteral("program"))});
         QVERIFY(QFile::exists(a + ListFileName()));
         testsupport::MsgBoxRecorder boxes;
         int refreshes = 0;
@@ -225,10 +332,17 @@ private Q_SLOTS:
         QVERIFY(text.endsWith(QStringLiteral("file100000.txt\t") +
                               platform::DateTimeText(st.DBArr.MTimeSecs(100000)) + u'\t' +
                               platform::FormatStandard(2) + QStringLiteral("\r\n")));
-        SaveListFile(st, dir(QStringLiteral("long")), {}, dir(QStringLiteral("program")));
+        SaveListFile(st, dir(QStringLiteral("long")), {}, {dir(QStringLiteral("program"))});
         QCOMPARE(readAll(st.strListFile), text.replace(u'\t', u';').toUtf8());
     }
 };
 
-QTEST_MAIN(TestClipboardFile)
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--save-child") == 0)
+        return saveChild(argc, argv);
+    QGuiApplication app(argc, argv);
+    TestClipboardFile tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_clipboardfile.moc"
