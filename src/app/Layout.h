@@ -24,6 +24,10 @@ struct LayoutInput
     double fraShowWidth = 1935, fraShowHeight = 915;
     double chkSubDirsWidth = 1695, chkSubDirsHeight = 225;
     double frame1Top = 960, frame1Width = 75;
+    // Where Toolbar1's buttons end (the "show" frame stays clear of them) and
+    // how narrow the slider may get to make room for the option row.
+    double toolbar1ContentWidth = 0;
+    double slTranspMinWidth = 0;
 };
 
 struct LayoutResult
@@ -36,6 +40,11 @@ struct LayoutResult
 constexpr double kMinOuterWidthTwips = 9240;
 constexpr double kMinOuterHeightTwips = 6500;
 
+// The design's positions where the controls fit; where their real sizes do
+// not fit (a larger font, a higher scale), the option row gives way: the
+// grid and tree move down so the "show" frame keeps its caption inside the
+// window and "search in subdirs" stays below the style toolbar, and the
+// frame moves left (the slider narrows) so nothing overlaps.
 LayoutResult ComputeLayout(const LayoutInput &in);
 
 // The split after a drag with the left button: (left of Frame1 + x - 75) /

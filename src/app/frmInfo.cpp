@@ -69,6 +69,8 @@ frmInfo::frmInfo(QWidget *parent, bool topmost, const QString &address)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->setToolTip(QStringLiteral("Click to browse Korvenix homepage"));
+    // A picture shows no text: it is named by what a click on it does.
+    Image1->setAccessibleName(Image1->toolTip());
     Image1->installEventFilter(this);
 
     Label1 = new QLabel(QStringLiteral("© 2003 Korvenix\nAll rights reserved"), Frame1);

@@ -1,5 +1,6 @@
 #include "app/frmLystrand.h"
 
+#include "app/Accessibility.h"
 #include "app/Keyboard.h"
 #include "app/Layout.h"
 #include "app/ProgramState.h"
@@ -15,6 +16,7 @@
 #include "platform/MousePointer.h"
 #include "settings/SettingsLoad.h"
 #include "settings/TreeState.h"
+#include "settings/WindowGeometry.h"
 #include "tree/DirTree.h"
 #include "tree/DriveNodes.h"
 #include "tree/FolderSelect.h"
@@ -146,7 +148,6 @@ frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent)
     initResources();
     setWindowTitle(QStringLiteral("Lystrand"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/lystrand.svg")));
-    setAccessibleName(QStringLiteral("Lystrand"));
     setMouseTracking(true);
 
     Toolbar1 = new QToolBar(this);
@@ -167,7 +168,6 @@ frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent)
 
     chkAllwOT = new QCheckBox(QStringLiteral("allways on &top"), this);
     chkAllwOT->setToolTip(QStringLiteral("program always on top"));
-    chkAllwOT->setAccessibleName(QStringLiteral("allways on top"));
 
     slTransp = new QSlider(Qt::Horizontal, this);
     slTransp->setRange(10, 100);
@@ -180,13 +180,10 @@ frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent)
     slTransp->setAccessibleName(QStringLiteral("transparency"));
 
     fraShow = new QGroupBox(QStringLiteral("show"), this);
-    fraShow->setAccessibleName(QStringLiteral("show"));
     chkShowDirs = new QCheckBox(QStringLiteral("&dirs"), fraShow);
     chkShowDirs->setToolTip(QStringLiteral("show folders in the list"));
-    chkShowDirs->setAccessibleName(QStringLiteral("dirs"));
     chkShowFiles = new QCheckBox(QStringLiteral("&files"), fraShow);
     chkShowFiles->setToolTip(QStringLiteral("show files in the list"));
-    chkShowFiles->setAccessibleName(QStringLiteral("files"));
     txtPattern = new QLineEdit(QStringLiteral("*.*"), fraShow);
     txtPattern->setToolTip(QStringLiteral("File name pattern"));
     txtPattern->setAccessibleName(QStringLiteral("File name pattern"));
@@ -202,7 +199,6 @@ frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent)
 
     chkSubDirs = new QCheckBox(QStringLiteral("search in &subdirs"), this);
     chkSubDirs->setToolTip(QStringLiteral("Search in all subdirectories"));
-    chkSubDirs->setAccessibleName(QStringLiteral("search in subdirs"));
 
     TreeViewDirs = new DirTree(this);
     TreeViewDirs->setObjectName(QStringLiteral("TreeViewDirs"));
@@ -218,11 +214,9 @@ frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent)
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setAccessibleName(QStringLiteral("status bar"));
     StatusBar1->setSizeGripEnabled(true);
     statusLabel_ = new QLabel(StatusBar1);
     statusLabel_->setObjectName(QStringLiteral("StatusText"));
-    statusLabel_->setAccessibleName(QStringLiteral("status text"));
     statusLabel_->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(statusLabel_, 1);
 
@@ -231,6 +225,12 @@ frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent)
     platform::SetMsgBoxParent(this);
 
     connectEvents();
+    AddShortcut(ButtonAction(QStringLiteral("Print")),
+                MenuAction(QStringLiteral("Print"), QStringLiteral("Print")), QKeySequence::Print);
+    AddShortcut(ButtonAction(QStringLiteral("File")),
+                MenuAction(QStringLiteral("File"), QStringLiteral("File")), QKeySequence::Save);
+    MakeToolbarKeyboardReachable(Toolbar1);
+    MakeToolbarKeyboardReachable(Toolbar2);
 
     // Opens centred on the screen at its designed inner size.
     resize(int(std::lround(9120 / TwipsPerPixelX())), int(std::lround(6300 / TwipsPerPixelY())));
@@ -301,7 +301,6 @@ void frmLystrand::buildToolbar1()
         }
         Toolbar1->addAction(action);
         if (auto *button = qobject_cast<QToolButton *>(Toolbar1->widgetForAction(action))) {
-            button->setAccessibleName(QString::fromLatin1(b.tip));
             if (action->menu())
                 button->setPopupMode(QToolButton::MenuButtonPopup);
         }
@@ -328,8 +327,6 @@ void frmLystrand::buildToolbar2()
         action->setData(QString::fromLatin1(s.key));
         action->setToolTip(QString::fromLatin1(s.tip));
         Toolbar2->addAction(action);
-        if (QWidget *w = Toolbar2->widgetForAction(action))
-            w->setAccessibleName(QString::fromLatin1(s.tip));
     }
 }
 
@@ -397,6 +394,8 @@ void frmLystrand::connectEvents()
             [this](QTreeWidgetItem *node) { TreeViewDirs_Collapse(*this, node); });
     connect(TreeViewDirs, &DirTree::BeforeLabelEdit, this,
             [this](bool &cancel) { TreeViewDirs_BeforeLabelEdit(*this, cancel); });
+    connect(TreeViewDirs, &DirTree::KeyboardChoice, this,
+            [this](const QString &key) { TreeViewDirs_KeyboardChoice(*this, key); });
     connect(TreeViewDirs, &DirTree::MouseMoved, this,
             [] { platform::SetPointer(platform::Pointer::Default); });
 
@@ -433,8 +432,9 @@ bool frmLystrand::Form_Initialize()
         st.bNoTreeSave = false;
         st.bBusy = false;
         slTransp->setEnabled(SetTransparency(this, 255)); // 4
-        LoadRegs(*this);                                  // 5
-        show();                                           // 6
+        RestoreWindowPlacement(*this);
+        LoadRegs(*this); // 5
+        show();          // 6
         applyMinimumSize();
         platform::DoEvents(true);
         if (st.bQuit || closed_) // 7
@@ -480,6 +480,7 @@ void frmLystrand::Form_Unload()
     unloaded_ = true;
     try {
         st.bGoOn = false;
+        StoreWindowPlacement(*this);
         StoreTVinReg(*this);
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.Form_Unload : ") + describe(e));
@@ -537,6 +538,8 @@ void frmLystrand::Form_Resize()
             in.fraShowHeight = std::max(915.0, fraShow->sizeHint().height() * ty);
             in.chkSubDirsWidth = std::max(1695.0, chkSubDirs->sizeHint().width() * tx);
             in.chkSubDirsHeight = std::max(225.0, chkSubDirs->sizeHint().height() * ty);
+            in.toolbar1ContentWidth = Toolbar1->sizeHint().width() * tx;
+            in.slTranspMinWidth = slTransp->minimumSizeHint().width() * tx;
             const LayoutResult r = ComputeLayout(in);
             st.iSplitPos = r.splitPos;
 
@@ -612,6 +615,10 @@ void frmLystrand::SetCaption(const QString &text)
 {
     if (windowTitle() != text)
         setWindowTitle(text);
+    // A minimised window is named by its icon text, for the task bar and for
+    // assistive technology alike.
+    if (windowIconText() != text)
+        setWindowIconText(text);
 }
 
 void frmLystrand::SetStatusBarText(const QString &text)
@@ -626,7 +633,10 @@ void frmLystrand::SetStatusBarText(const QString &text)
         this,
         [this] {
             statusUpdatePending_ = false;
-            statusLabel_->setText(statusBarText_);
+            if (statusLabel_->text() != statusBarText_) {
+                statusLabel_->setText(statusBarText_);
+                AnnounceTextChange(statusLabel_);
+            }
         },
         Qt::QueuedConnection);
 }

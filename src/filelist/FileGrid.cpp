@@ -3,6 +3,7 @@
 #include "filelist/ColumnFit.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileRowStore.h"
+#include "filelist/TextContrast.h"
 #include "platform/Regional.h"
 
 #include <QHeaderView>
@@ -23,7 +24,20 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        // The two-colour rows lie on a fixed pale yellow whatever the theme:
+        // their text takes a colour that reads on it (a dark theme's light
+        // text does not).
+        QStyleOptionViewItem opt(option);
+        if (opt.features.testFlag(QStyleOptionViewItem::Alternate) &&
+            !opt.state.testFlag(QStyle::State_Selected)) {
+            for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+                opt.palette.setColor(
+                    group, QPalette::Text,
+                    ReadableTextColor(opt.palette.color(group, QPalette::AlternateBase),
+                                      opt.palette.color(group, QPalette::Text)));
+            }
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
         if (style == 1) {
             painter->save();
             painter->setPen(QPen(Qt::black, 0));
@@ -42,6 +56,9 @@ FileGrid::FileGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whole rows are chosen, so Tab has no cell to go to: it leaves the grid
+    // for the next control instead of trapping the keyboard in the list.
+    setTabKeyNavigation(false);
     setShowGrid(false);
     setWordWrap(false);
     setMouseTracking(true);
@@ -98,6 +115,12 @@ void FileGrid::SetRowDividerStyle(int style)
 void FileGrid::keyPressEvent(QKeyEvent *event)
 {
     Q_EMIT KeyDown(event->key(), event->modifiers());
+    // The view's own copy takes one cell; the list copies whole rows.
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        Q_EMIT CopyRows();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

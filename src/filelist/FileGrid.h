@@ -42,6 +42,8 @@ Q_SIGNALS:
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void GridMouseMove();
     void GridDoubleClick(qint64 storeRow);
+    // The copy key (Ctrl+C): the selected rows are to go to the clipboard.
+    void CopyRows();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -6,6 +6,7 @@
 #include "filelist/FileGrid.h"
 #include "filelist/ListRefresh.h"
 #include "filelist/OpenWithAssoc.h"
+#include "output/SelectionCopy.h"
 #include "platform/MousePointer.h"
 
 #include <QHeaderView>
@@ -29,6 +30,8 @@ void ConnectGridEvents(frmLystrand &f)
                      [&f](int column) { FileGrid_HeadClick(f, column); });
     QObject::connect(grid, &FileGrid::GridDoubleClick, &f,
                      [&f](qint64 row) { FileGrid_DblClick(f, row); });
+    QObject::connect(grid, &FileGrid::CopyRows, &f,
+                     [&f] { CopyRowsToClipboard(f.st, f.FileGrid->SelectedRows()); });
     QObject::connect(grid, &FileGrid::GridMouseMove, &f,
                      [] { platform::SetPointer(platform::Pointer::Default); });
     // A double click on a column border fits the columns.

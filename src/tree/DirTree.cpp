@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -26,6 +27,12 @@ DirTree::DirTree(QWidget *parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemExpanded, this, [this] { ++notices_; });
     connect(this, &QTreeWidget::itemCollapsed, this, [this] { ++notices_; });
+    keyRest_.setSingleShot(true);
+    keyRest_.setInterval(kKeyRestMs);
+    connect(&keyRest_, &QTimer::timeout, this, [this] {
+        if (QTreeWidgetItem *node = currentItem(); node && isEnabled())
+            Q_EMIT KeyboardChoice(Key(node));
+    });
 }
 
 bool DirTree::lessThan(const QString &a, const QString &b) const
@@ -180,15 +187,20 @@ void DirTree::SetDropHighlight(QTreeWidgetItem *node)
     if (QTreeWidgetItem *old = DropHighlight()) {
         old->setData(0, Qt::BackgroundRole, QVariant());
         old->setData(0, Qt::ForegroundRole, QVariant());
+        old->setData(0, Qt::FontRole, QVariant());
     }
     markKey_ = node ? Key(node) : QString();
     if (node) {
         // Drawn in the highlight colours of the active window, so the mark stays
-        // visible while the tree has no focus.
+        // visible while the tree has no focus; bold, so that it differs from the
+        // tree's selection, which many themes draw in the same colours.
         const QPalette pal = palette();
         node->setData(0, Qt::BackgroundRole, pal.brush(QPalette::Active, QPalette::Highlight));
         node->setData(0, Qt::ForegroundRole,
                       pal.brush(QPalette::Active, QPalette::HighlightedText));
+        QFont bold = font();
+        bold.setBold(true);
+        node->setData(0, Qt::FontRole, bold);
     }
 }
 
@@ -287,6 +299,37 @@ bool DirTree::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     if (cancel)
         return false;
     return QTreeWidget::edit(index, trigger, event);
+}
+
+void DirTree::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    // A new theme or font: the mark takes the new colours and font.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        SetDropHighlight(DropHighlight());
+}
+
+void DirTree::mousePressEvent(QMouseEvent *event)
+{
+    // A click chooses by itself; a keyboard choice still waiting is dropped.
+    keyRest_.stop();
+    QTreeWidget::mousePressEvent(event);
+}
+
+void DirTree::keyPressEvent(QKeyEvent *event)
+{
+    QTreeWidgetItem *before = currentItem();
+    // A node whose folders are not loaded yet (a drive before its first
+    // click) shows no expander; Right or "+" loads and opens it as a click would.
+    if (before && !before->isExpanded() && before->childCount() == 0 &&
+        (event->key() == Qt::Key_Right || event->key() == Qt::Key_Plus)) {
+        SetExpanded(before, true);
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before)
+        keyRest_.start();
 }
 
 void DirTree::mouseMoveEvent(QMouseEvent *event)

@@ -13,6 +13,7 @@
 #include <QCollator>
 #include <QHash>
 #include <QIcon>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -26,6 +27,8 @@ public:
     // Relationship codes when adding a node.
     static constexpr int tvwFirst = 0;
     static constexpr int tvwChild = 4;
+    // How long a node chosen with the arrow keys stays current before it is listed.
+    static constexpr int kKeyRestMs = 300;
 
     explicit DirTree(QWidget *parent = nullptr);
 
@@ -84,10 +87,16 @@ Q_SIGNALS:
     // Before a node's text would be edited; set cancel to refuse.
     void BeforeLabelEdit(bool &cancel);
     void MouseMoved();
+    // The node made current with the keyboard has stayed current for
+    // kKeyRestMs: a held arrow key gives one notice, for the node it stops at.
+    void KeyboardChoice(const QString &key);
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool lessThan(const QString &a, const QString &b) const;
@@ -100,4 +109,5 @@ private:
     quint64 nextSeq_ = 0;
     quint64 notices_ = 0;
     QCollator collator_ = platform::NameCollator();
+    QTimer keyRest_;
 };

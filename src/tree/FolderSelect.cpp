@@ -91,6 +91,25 @@ void ShowFolder(frmLystrand &f, const QString &path)
     }
 }
 
+void TreeViewDirs_KeyboardChoice(frmLystrand &f, const QString &key)
+{
+    try {
+        QTreeWidgetItem *node = f.TreeViewDirs->Node(key);
+        if (!node || f.st.bBusy || key == f.st.strCurDir)
+            return;
+        const bool treeHadFocus = f.TreeViewDirs->hasFocus();
+        f.st.strCurDir = key;
+        SelectTreeNode(f, f.st.strCurDir);
+        DeactSubDirs(f);
+        FillFileGrid(f, f.st.strCurDir);
+        if (!f.Closed() && treeHadFocus)
+            f.TreeViewDirs->setFocus(Qt::OtherFocusReason);
+    } catch (const std::exception &e) {
+        platform::MsgBox(QStringLiteral("frmLystrand.TreeViewDirs_NodeClick : ") +
+                         QString::fromUtf8(e.what()));
+    }
+}
+
 void DeactSubDirs(frmLystrand &f)
 {
     try {

@@ -16,6 +16,11 @@ void TreeViewDirs_NodeClick(frmLystrand &f, QTreeWidgetItem *node);
 // summary line.
 void ShowFolder(frmLystrand &f, const QString &path);
 
+// A node chosen with the arrow keys (and left there for a moment) is listed
+// as a click lists it; the keyboard focus stays in the tree, and drives open
+// and close by the keys of the tree, not by the choice.
+void TreeViewDirs_KeyboardChoice(frmLystrand &f, const QString &key);
+
 // Switches the recursive listing off.
 void DeactSubDirs(frmLystrand &f);
 
