@@ -373,7 +373,7 @@ void frmLystrand::connectEvents()
         }
     }
     for (QAction *a : Toolbar2->actions())
-        connect(a, &QAction::triggered, this, [this, a] { Toolbar2_ButtonClick(*this, a); });
+        connect(a, &QAction::triggered, this, [this, a] { Toolbar2_ButtonClick(*FileGrid, a); });
 
     connect(chkAllwOT, &QCheckBox::clicked, this,
             [this] { AlwaysOnTop(this, chkAllwOT->isChecked() ? HWND_TOPMOST : HWND_NOTOPMOST); });

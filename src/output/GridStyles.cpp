@@ -1,6 +1,5 @@
 #include "output/GridStyles.h"
 
-#include "app/frmLystrand.h"
 #include "filelist/FileGrid.h"
 #include "platform/MessageBox.h"
 
@@ -8,7 +7,7 @@
 
 #include <exception>
 
-void ApplyGridStyle(frmLystrand &f, const QString &key)
+void ApplyGridStyle(FileGrid &grid, const QString &key)
 {
     struct Style
     {
@@ -20,18 +19,18 @@ void ApplyGridStyle(frmLystrand &f, const QString &key)
         {u"no", false, 0}, {u"c", true, 0}, {u"sw", false, 1}, {u"co", true, 1}};
     for (const Style &s : styles) {
         if (key == s.key) {
-            f.FileGrid->SetAlternatingRowStyle(s.alternating);
-            f.FileGrid->SetRowDividerStyle(s.divider);
+            grid.SetAlternatingRowStyle(s.alternating);
+            grid.SetRowDividerStyle(s.divider);
             return;
         }
     }
 }
 
-void Toolbar2_ButtonClick(frmLystrand &f, QAction *button)
+void Toolbar2_ButtonClick(FileGrid &grid, QAction *button)
 {
     try {
         if (button)
-            ApplyGridStyle(f, button->data().toString());
+            ApplyGridStyle(grid, button->data().toString());
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.Toolbar2_ButtonClick : ") +
                          QString::fromUtf8(e.what()));

@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(w.f.FileGrid->SelectedRows(), selected);
         QCOMPARE(w.f.FileGrid->model()->rowCount(), 4);
         // A key the bar does not know changes nothing.
-        ApplyGridStyle(w.f, QStringLiteral("CO"));
+        ApplyGridStyle(*w.f.FileGrid, QStringLiteral("CO"));
         QVERIFY(w.f.FileGrid->AlternatingRowStyle());
         QCOMPARE(w.f.FileGrid->RowDividerStyle(), 1);
     }
