@@ -42,14 +42,18 @@ bool SortRowsServingEvents(ProgramState &st, StatusOutput &out, int col, int ord
     ShowStatusProgress(st, out);
     // The window goes on drawing the grid from the store meanwhile: the
     // thread only reads it, and the rows move here, in one step, at the end.
-    std::vector<std::uint32_t> sorted;
+    FileRowStore::Reordered sorted;
     const FileRowStore &rows = store;
     const bool done = platform::RunServingEvents(
-        [&](std::stop_token stop) { sorted = rows.SortOrder(lo, hi, col, order, type, stop); },
+        [&](std::stop_token stop) {
+            const std::vector<std::uint32_t> perm = rows.SortOrder(lo, hi, col, order, type, stop);
+            if (!stop.stop_requested())
+                sorted = rows.Reorder(lo, perm);
+        },
         [&st] { return st.bQuit; });
     if (!done || st.bQuit)
         return false;
-    store.ApplyOrder(lo, sorted);
+    store.Take(lo, std::move(sorted));
     return true;
 }
 

@@ -266,13 +266,28 @@ std::vector<std::uint32_t> FileRowStore::SortOrder(qint64 first, qint64 last, in
 
 void FileRowStore::ApplyOrder(qint64 first, const std::vector<std::uint32_t> &order)
 {
-    first = std::max<qint64>(first, 1);
-    const std::size_t off = std::size_t(first - 1);
+    Take(first, Reorder(first, order));
+}
+
+FileRowStore::Reordered FileRowStore::Reorder(qint64 first,
+                                              const std::vector<std::uint32_t> &order) const
+{
+    Reordered out;
+    const std::size_t off = std::size_t(std::max<qint64>(first, 1) - 1);
     if (order.empty() || off + order.size() > rows_.size())
-        return;
-    std::vector<Row> sorted(order.size());
+        return out;
+    out.rows_.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
-        sorted[i] = rows_[off + order[i]];
+        out.rows_[i] = rows_[off + order[i]];
+    return out;
+}
+
+void FileRowStore::Take(qint64 first, Reordered &&rows)
+{
+    const std::size_t off = std::size_t(std::max<qint64>(first, 1) - 1);
+    std::vector<Row> &sorted = rows.rows_;
+    if (sorted.empty() || off + sorted.size() > rows_.size())
+        return;
     if (off == 0 && sorted.size() == rows_.size())
         rows_.swap(sorted);
     else

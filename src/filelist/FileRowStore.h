@@ -126,6 +126,19 @@ private:
     std::vector<QByteArray> folders_; // relative folders, "" or ending in "/"
     int colLower_ = 1;
     int colUpper_ = 0;
+
+public:
+    // Rows copied into a new order without changing the store (so on another
+    // thread while the window reads it), for Take to put in place in one step.
+    class Reordered
+    {
+    private:
+        friend class FileRowStore;
+        std::vector<Row> rows_;
+    };
+    Reordered Reorder(qint64 first, const std::vector<std::uint32_t> &order) const;
+    // Rows first.. become the reordered ones (made from the unchanged store).
+    void Take(qint64 first, Reordered &&rows);
 };
 
 // True when the store holds at least one row.

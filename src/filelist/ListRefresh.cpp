@@ -6,6 +6,7 @@
 #include "filelist/FileGrid.h"
 #include "filelist/ListCore.h"
 #include "filelist/ListSummary.h"
+#include "platform/EventYield.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "tree/DirTree.h"
@@ -77,6 +78,10 @@ void FillFileGrid(frmLystrand &f, const QString &folder)
         st.strStatus = ListSummary(folder, pattern, st.bSubDirs, st.DBArr.UpperBound(1),
                                    st.dblTotalKB, stopped);
         ShowStatus(st, f);
+        // Fitting the columns of a long list takes a while: events first, if due.
+        platform::DoEvents();
+        if (st.bQuit)
+            return;
         GridAutoSize(f);
         platform::SetPointer(platform::Pointer::Default);
         SetBusy(f, false);
