@@ -390,7 +390,7 @@ private Q_SLOTS:
         w.list(root_ + u'/');
         CopyToClipboard(w.st);
         const QString clip = QGuiApplication::clipboard()->text();
-        const QString dateText = QStringLiteral("9/9/03 2:35:12 PM");
+        const QString dateText = QStringLiteral("9/9/2003 2:35:12 PM");
         QVERIFY(clip.contains(QStringLiteral("\n\uFFFD.txt\t") + dateText + "\t0.02\r\n"));
         QVERIFY(clip.contains(QStringLiteral("\n\uFFFD.txt\t") + dateText + "\t0.03\r\n"));
         QVERIFY(clip.contains(QStringLiteral("\ncaf\uFFFD.txt\t")));
