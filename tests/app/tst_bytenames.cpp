@@ -368,7 +368,7 @@ private Q_SLOTS:
         // The list file: each name's own bytes.
         SaveListFile(w.st, w.st.strCurDir, {}, {program});
         const QByteArray file = readBytes(rootB_ + "/  DirListFile.txt");
-        const QByteArray date = "9/9/03 2:35:12 PM";
+        const QByteArray date = "9/9/2003 2:35:12 PM";
         QVERIFY(file.contains("\r\n\xff.txt;" + date + ";0.02\r\n"));
         QVERIFY(file.contains("\r\n\xef\xbf\xbd.txt;" + date + ";0.03\r\n"));
         QVERIFY(file.contains("\r\n d\xff;" + date + ";Directory\r\n"));
@@ -390,7 +390,7 @@ private Q_SLOTS:
         w.list(root_ + u'/');
         CopyToClipboard(w.st);
         const QString clip = QGuiApplication::clipboard()->text();
-        const QString dateText = QStringLiteral("9/9/03 2:35:12 PM");
+        const QString dateText = QStringLiteral("9/9/2003 2:35:12 PM");
         QVERIFY(clip.contains(QStringLiteral("\n\uFFFD.txt\t") + dateText + "\t0.02\r\n"));
         QVERIFY(clip.contains(QStringLiteral("\n\uFFFD.txt\t") + dateText + "\t0.03\r\n"));
         QVERIFY(clip.contains(QStringLiteral("\ncaf\uFFFD.txt\t")));
