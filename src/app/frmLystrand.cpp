@@ -480,8 +480,10 @@ void frmLystrand::Form_Unload()
     unloaded_ = true;
     try {
         st.bGoOn = false;
-        StoreWindowPlacement(*this);
         StoreTVinReg(*this);
+        // After the design's own save, so that a store that cannot be written
+        // is reported by that save's message, once.
+        StoreWindowPlacement(*this);
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.Form_Unload : ") + describe(e));
     }
