@@ -309,6 +309,8 @@ void FileRowStore::sortByName(const Row *base, std::vector<std::uint32_t> &perm,
     QString text;
 
     auto textOf = [&](const Row &r) {
+        if (r.size == kEmpty) // never written: no folder, sorts last whatever its text
+            return QString();
         text = folderText[r.folder];
         text += QString::fromUtf8(leaves_.data() + r.leafOff, qsizetype(r.leafLen));
         return text;
@@ -388,7 +390,7 @@ bool FileRowStore::sortByNameFast(const Row *base, std::vector<std::uint32_t> &p
                                   StopCheck &check) const
 {
     const AsciiCollation &ascii = asciiOrder(coll);
-    if (!ascii.Usable())
+    if (!ascii.Usable() || folders_.empty())
         return false;
     const std::size_t n = perm.size();
     auto leafOf = [this](const Row &r) {
@@ -443,22 +445,24 @@ bool FileRowStore::sortByNameFast(const Row *base, std::vector<std::uint32_t> &p
     // answer, then the bytes), so that two rows of one folder, the most
     // frequent pair late in the sort, compare as two numbers.
     std::vector<std::uint32_t> leafRank(n);
+    // Rows grouped by folder (start[f]..start[f + 1]), each folder's in leaf order.
+    std::vector<std::uint32_t> start(nf + 1, 0);
+    std::vector<std::uint32_t> grouped(n);
     {
-        std::vector<std::uint32_t> start(nf + 1, 0);
         for (std::size_t i = 0; i < n; ++i)
             ++start[base[i].folder + 1];
         for (std::size_t f = 0; f < nf; ++f)
             start[f + 1] += start[f];
-        std::vector<std::uint32_t> grouped(n);
         {
             std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
             for (std::size_t i = 0; i < n; ++i)
                 grouped[fill[base[i].folder]++] = std::uint32_t(i);
         }
         std::vector<std::uint32_t> local;
+        std::vector<std::uint32_t> sortedRows;
         std::vector<QString> texts;
         for (std::size_t f = 0; f < nf; ++f) {
-            const std::uint32_t *rowsOf = grouped.data() + start[f];
+            std::uint32_t *rowsOf = grouped.data() + start[f];
             const std::size_t m = start[f + 1] - start[f];
             if (m == 0)
                 continue;
@@ -480,8 +484,17 @@ bool FileRowStore::sortByNameFast(const Row *base, std::vector<std::uint32_t> &p
                                   : coll.compare(texts[a], texts[b]);
                 return c != 0 ? c < 0 : bytesLess(leafOf(base[ra]), leafOf(base[rb]));
             });
-            for (std::size_t k = 0; k < m; ++k)
-                leafRank[rowsOf[local[k]]] = std::uint32_t(k);
+            sortedRows.resize(m);
+            for (std::size_t k = 0; k < m; ++k) {
+                sortedRows[k] = rowsOf[local[k]];
+                leafRank[sortedRows[k]] = std::uint32_t(k);
+            }
+            // Folder rows, then files, then rows not written yet: the order of the classes.
+            std::stable_partition(sortedRows.begin(), sortedRows.end(),
+                                  [&](std::uint32_t r) { return rowRank(base[r]) == 0; });
+            std::stable_partition(sortedRows.begin(), sortedRows.end(),
+                                  [&](std::uint32_t r) { return rowRank(base[r]) <= 1; });
+            std::copy(sortedRows.begin(), sortedRows.end(), rowsOf);
         }
     }
 
@@ -518,12 +531,138 @@ bool FileRowStore::sortByNameFast(const Row *base, std::vector<std::uint32_t> &p
             return collatorCompare(x, y);
         return xStartsY ? underFolder(x, y) : -underFolder(y, x);
     };
-    std::sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (!mergeFolderBlocks(base, perm, desc, start, grouped, byName, end, compareNames, check))
+        std::sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+            check();
+            const Row &x = base[a], &y = base[b];
+            // Names are compared only between rows of one rank.
+            return nameLess(x, y, rowRank(x) == rowRank(y) ? compareNames(a, b) : 0, desc);
+        });
+    return true;
+}
+
+template <typename CompareNames>
+bool FileRowStore::mergeFolderBlocks(const Row *base, std::vector<std::uint32_t> &perm, bool desc,
+                                     const std::vector<std::uint32_t> &start,
+                                     const std::vector<std::uint32_t> &grouped,
+                                     const std::vector<std::uint32_t> &byName,
+                                     const std::vector<std::uint32_t> &end,
+                                     const CompareNames &compareNames, StopCheck &check) const
+{
+    // The folders in name order form nested blocks: a folder, then the folders
+    // its name starts (up to end[]). Rows of unrelated folders compare by the
+    // folders alone, and a folder's own rows are in leaf order already, so the
+    // whole order is each folder's rows merged with its child blocks, block by
+    // block, with no sort over all rows. That takes a block to compare as a
+    // whole with a row of its parent. Each such step is checked: where a row
+    // falls inside a child block (folder names the collator holds equal but
+    // for case, accents or leading zeros, as "A/" after "a/", or a character
+    // it takes for "/"), that folder's whole block is sorted pair by pair.
+    constexpr std::uint32_t kNone = ~0u;
+    const std::size_t nf = byName.size();
+    const std::size_t n = perm.size();
+    auto less = [&](std::uint32_t a, std::uint32_t b) {
         check();
-        const Row &x = base[a], &y = base[b];
-        // Names are compared only between rows of one rank.
-        return nameLess(x, y, rowRank(x) == rowRank(y) ? compareNames(a, b) : 0, desc);
-    });
+        return nameLess(base[a], base[b], compareNames(a, b), false);
+    };
+    std::vector<std::uint32_t> first(nf), last(nf);
+    struct Frame
+    {
+        std::uint32_t block; // place in byName
+        std::uint32_t own, ownEnd;
+        std::uint32_t child;
+        std::uint32_t lastOfChild; // the child block just written, to check against
+        std::size_t written;       // where the block's rows start in out
+    };
+    std::vector<Frame> stack;
+    std::vector<std::uint32_t> out(n);
+    std::size_t w = 0;
+    for (int rank = 0; rank < 3; ++rank) {
+        // The folder's own rows of this class.
+        auto ownRange = [&](std::uint32_t block, std::uint32_t &b, std::uint32_t &e) {
+            const std::uint32_t f = byName[block];
+            b = start[f];
+            e = start[f + 1];
+            while (b < e && rowRank(base[grouped[b]]) < rank)
+                ++b;
+            std::uint32_t k = b;
+            while (k < e && rowRank(base[grouped[k]]) == rank)
+                ++k;
+            e = k;
+        };
+        // The first and last row of each block, from the innermost out.
+        for (std::size_t i = nf; i-- > 0;) {
+            std::uint32_t b, e;
+            ownRange(std::uint32_t(i), b, e);
+            std::uint32_t lo = b < e ? grouped[b] : kNone;
+            std::uint32_t hi = b < e ? grouped[e - 1] : kNone;
+            std::uint32_t childFirst = kNone, childLast = kNone;
+            for (std::uint32_t j = std::uint32_t(i) + 1; j <= end[i]; j = end[j] + 1) {
+                if (first[j] == kNone)
+                    continue;
+                if (childFirst == kNone)
+                    childFirst = first[j];
+                childLast = last[j];
+            }
+            if (childFirst != kNone) {
+                if (lo == kNone || less(childFirst, lo))
+                    lo = childFirst;
+                if (hi == kNone || less(hi, childLast))
+                    hi = childLast;
+            }
+            first[i] = lo;
+            last[i] = hi;
+        }
+        for (std::uint32_t top = 0; top < nf; top = end[top] + 1) {
+            if (first[top] == kNone)
+                continue;
+            Frame root{top, 0, 0, top + 1, kNone, w};
+            ownRange(top, root.own, root.ownEnd);
+            stack.push_back(root);
+            while (!stack.empty()) {
+                Frame &fr = stack.back();
+                if (fr.lastOfChild != kNone) {
+                    if (fr.own < fr.ownEnd && less(grouped[fr.own], fr.lastOfChild)) {
+                        // A row of this folder belongs inside the child block just
+                        // written: this block's rows are sorted pair by pair instead.
+                        w = fr.written;
+                        for (std::uint32_t i = fr.block; i <= end[fr.block]; ++i) {
+                            std::uint32_t b, e;
+                            ownRange(i, b, e);
+                            for (; b < e; ++b)
+                                out[w++] = grouped[b];
+                        }
+                        std::sort(out.begin() + std::ptrdiff_t(fr.written),
+                                  out.begin() + std::ptrdiff_t(w), less);
+                        stack.pop_back();
+                        continue;
+                    }
+                    fr.lastOfChild = kNone;
+                }
+                while (fr.child <= end[fr.block] && first[fr.child] == kNone)
+                    fr.child = end[fr.child] + 1;
+                if (fr.child > end[fr.block]) {
+                    while (fr.own < fr.ownEnd)
+                        out[w++] = grouped[fr.own++];
+                    stack.pop_back();
+                    continue;
+                }
+                const std::uint32_t j = fr.child;
+                while (fr.own < fr.ownEnd && less(grouped[fr.own], first[j]))
+                    out[w++] = grouped[fr.own++];
+                fr.child = end[j] + 1;
+                fr.lastOfChild = last[j];
+                Frame inner{j, 0, 0, j + 1, kNone, w};
+                ownRange(j, inner.own, inner.ownEnd);
+                stack.push_back(inner); // fr is not used after this
+            }
+        }
+    }
+    if (w != n)
+        return false;
+    if (desc)
+        std::reverse(out.begin(), out.end());
+    perm.swap(out);
     return true;
 }
 

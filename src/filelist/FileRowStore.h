@@ -120,6 +120,16 @@ private:
     bool sortByNameFast(const Row *base, std::vector<std::uint32_t> &perm, bool desc,
                         const QCollator &collator, const std::vector<QString> &folderText,
                         StopCheck &check) const;
+    // Writes perm in name order from each folder's rows in leaf order (grouped,
+    // start) and the folders' nesting (byName, end); false, with perm
+    // untouched, if the blocks did not account for every row.
+    template <typename CompareNames>
+    bool mergeFolderBlocks(const Row *base, std::vector<std::uint32_t> &perm, bool desc,
+                           const std::vector<std::uint32_t> &start,
+                           const std::vector<std::uint32_t> &grouped,
+                           const std::vector<std::uint32_t> &byName,
+                           const std::vector<std::uint32_t> &end, const CompareNames &compareNames,
+                           StopCheck &check) const;
 
     std::vector<Row> rows_;
     std::vector<char> leaves_;        // the leaf names, back to back

@@ -123,10 +123,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("order");
         QTest::addColumn<bool>("fromSizeOrder");
-        QTest::newRow("ascending") << 0 << false;
-        QTest::newRow("descending") << 1 << false;
-        QTest::newRow("ascending, from a size order") << 0 << true;
-        QTest::newRow("descending, from a size order") << 1 << true;
+        QTest::addColumn<bool>("nameInsideABlock");
+        QTest::newRow("ascending") << 0 << false << false;
+        QTest::newRow("descending") << 1 << false << false;
+        QTest::newRow("ascending, from a size order") << 0 << true << false;
+        QTest::newRow("descending, from a size order") << 1 << true << false;
+        // "a/b\uFF0Fm": the full-width solidus is "/" to the collator but for
+        // its width, so this row of "a/" belongs between the rows of "a/b/".
+        QTest::newRow("a name inside a folder's rows") << 0 << false << true;
+        QTest::newRow("a name inside a folder's rows, descending") << 1 << true << true;
     }
     void storeSortsLikeTheCollator()
     {
@@ -136,6 +141,7 @@ private Q_SLOTS:
         // collator's on the whole relative path, folder rows first, exact ties by bytes.
         QFETCH(int, order);
         QFETCH(bool, fromSizeOrder);
+        QFETCH(bool, nameInsideABlock);
         const QList<QByteArray> folders{"",
                                         "a/",
                                         "a/b/",
@@ -186,6 +192,13 @@ private Q_SLOTS:
                 else
                     store.SetFileRow(rows, fi, leaf.constData(), leaf.size(),
                                      qint64(rng.bounded(1000)), 0);
+            }
+            if (nameInsideABlock && f == "a/") {
+                const QByteArray leaf = "b\xEF\xBC\x8F"
+                                        "m";
+                if (++rows > store.UpperBound(1))
+                    store.ReDim(1, rows, 1, 3);
+                store.SetFileRow(rows, fi, leaf.constData(), leaf.size(), 1, 0);
             }
         }
         store.ReDim(1, rows, 1, 3);
