@@ -96,11 +96,21 @@ void sortForTree(QStringList &names)
         const int c = a.first.compare(b.first);
         return c != 0 ? c < 0 : names[a.second] < names[b.second];
     });
+    // Putting 100,000 names in order and freeing their keys take a time
+    // slice each: both yield too.
     QStringList sorted;
     sorted.reserve(names.size());
-    for (const auto &k : keys)
-        sorted.append(names[k.second]);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        sorted.append(names[keys[i].second]);
+        if ((i & 1023) == 1023)
+            platform::DoEvents();
+    }
     names = std::move(sorted);
+    while (!keys.empty()) {
+        keys.pop_back();
+        if ((keys.size() & 1023) == 0)
+            platform::DoEvents();
+    }
 }
 
 } // namespace
