@@ -188,7 +188,7 @@ int main(int argc, char **argv)
             b = scan(st, out, dir, QStringLiteral("*.*"), pooledThreads);
             scanStats = platform::GetYieldStats();
         }
-        const Timed refresh = inWindow([&] { FillFileGrid(window, folder); });
+        const Timed refresh = inWindow([&] { FillFileGrid(window.List(), folder); });
         rows = b.rows;
         findT.push_back(f);
         oneT.push_back(a.seconds);
@@ -243,7 +243,7 @@ int main(int argc, char **argv)
                   {2, "size desc"},
                   {0, "name asc (from size order)"}};
     for (const auto &c : clicks) {
-        const Timed t = inWindow([&] { FileGrid_HeadClick(window, c.column); });
+        const Timed t = inWindow([&] { FileGrid_HeadClick(window.List(), c.column); });
         std::printf("  %-30s %.3f s, longest stretch %.1f ms\n", c.what, t.seconds, t.maxGap * 1e3);
     }
 

@@ -69,8 +69,9 @@ struct Window
 // The drive and the big folder as its only loaded child.
 QTreeWidgetItem *prepare(Window &w, const QString &drive, const QString &big)
 {
-    LoadRegs(w.f);
-    GetSysDrives(w.f, {platform::DriveInfo{drive, 2, QStringLiteral("ext4"), QString()}});
+    w.f.LoadSettings();
+    GetSysDrives(w.st, *w.f.TreeViewDirs,
+                 {platform::DriveInfo{drive, 2, QStringLiteral("ext4"), QString()}});
     DirTree &tree = *w.f.TreeViewDirs;
     tree.SetSorted(
         tree.Add(drive + u'/', DirTree::tvwChild, big + u'/', QStringLiteral("big"), "CF"), true);
@@ -185,7 +186,7 @@ int main(int argc, char **argv)
         platform::ResetYieldStats();
         QElapsedTimer t;
         t.start();
-        StoreTVinReg(w.f);
+        StoreTVinReg(w.st, w.f, *w.f.TreeViewDirs);
         const double storeSec = seconds(t);
         const platform::YieldStats sv = platform::GetYieldStats();
         std::printf("StoreTVinReg, %d nodes: %.3f s, max gap %.1f ms (target < 1 s)\n",
@@ -193,12 +194,13 @@ int main(int argc, char **argv)
     }
     {
         Window w;
-        LoadRegs(w.f);
-        GetSysDrives(w.f, {platform::DriveInfo{drive, 2, QStringLiteral("ext4"), QString()}});
+        w.f.LoadSettings();
+        GetSysDrives(w.st, *w.f.TreeViewDirs,
+                     {platform::DriveInfo{drive, 2, QStringLiteral("ext4"), QString()}});
         platform::ResetYieldStats();
         QElapsedTimer t;
         t.start();
-        LoadTVfromReg(w.f);
+        LoadTVfromReg(w.f.List());
         const double loadSec = seconds(t);
         const platform::YieldStats ld = platform::GetYieldStats();
         std::printf("LoadTVfromReg, %d records: %.3f s, max gap %.1f ms (target < 1 s)\n",

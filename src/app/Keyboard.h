@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QString>
+struct ListControls;
 
-class frmLystrand;
-
-// Added to the status text by Esc; any other key takes it away again.
-inline const QString &NoTreeSaveSuffix()
-{
-    static const QString s = QStringLiteral(" (directory tree will not be saved on exit)");
-    return s;
-}
+// Key codes of the keys the program reacts to (the platform's virtual key codes).
+constexpr int vbKeyReturn = 13;
+constexpr int vbKeyEscape = 27;
+constexpr int vbKeyF5 = 116;
+constexpr int vbKeyF6 = 117;
+// Maps a Qt key to such a code (other keys map to codes of their own).
+int VbKeyCode(int qtKey);
 
 // The window's key handling, seeing every key before the focused control:
 // Enter and F5 list again, F6 fits the columns, Esc stops long work and marks
 // the tree as not to be saved.
-void Form_KeyDown(frmLystrand &f, int keyCode, int shift);
+void Form_KeyDown(ListControls &list, int keyCode, int shift);

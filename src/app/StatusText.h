@@ -21,6 +21,13 @@ inline const QString &NormalCaption()
     return caption;
 }
 
+// Added to the status text by Esc; any other key takes it away again.
+inline const QString &NoTreeSaveSuffix()
+{
+    static const QString s = QStringLiteral(" (directory tree will not be saved on exit)");
+    return s;
+}
+
 // The whole rule: minimised, the caption carries strStatus so it can be read on
 // the task bar; otherwise the caption is the program's and strStatus goes into
 // the status bar.

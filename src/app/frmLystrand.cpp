@@ -5,9 +5,11 @@
 #include "app/Layout.h"
 #include "app/ProgramState.h"
 #include "app/WindowOptions.h"
+#include "app/frmInfo.h"
 #include "filelist/ColumnSort.h"
 #include "filelist/FileGrid.h"
 #include "filelist/GridEvents.h"
+#include "filelist/ListControls.h"
 #include "filelist/ListRefresh.h"
 #include "output/GridStyles.h"
 #include "output/ToolbarCommands.h"
@@ -103,46 +105,6 @@ void SplitterBar::mousePressEvent(QMouseEvent *event)
     Q_EMIT MouseMoved(event->buttons(), int(event->position().x()));
 }
 
-int VbKeyCode(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return vbKeyReturn;
-    case Qt::Key_Escape:
-        return vbKeyEscape;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        break;
-    }
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return 112 + (qtKey - Qt::Key_F1);
-    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
-        return qtKey;
-    return qtKey & 0xffff;
-}
-
 frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent), st(state)
 {
     initResources();
@@ -219,6 +181,21 @@ frmLystrand::frmLystrand(ProgramState &state, QWidget *parent) : QWidget(parent)
     statusLabel_->setObjectName(QStringLiteral("StatusText"));
     statusLabel_->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(statusLabel_, 1);
+
+    list_.reset(new ListControls{
+        st,
+        *this,
+        *TreeViewDirs,
+        *FileGrid,
+        *txtPattern,
+        *chkSubDirs,
+        {chkShowDirs, chkShowFiles, chkSubDirs, txtPattern, TreeViewDirs, Toolbar1, FileGrid},
+        [this] { return closed_; }});
+    toolbar_.reset(new ToolbarContext{*list_, *this, [this] { return StatusBarText(); },
+                                      [this] {
+                                          frmInfo info(this, chkAllwOT->isChecked());
+                                          info.exec();
+                                      }});
 
     // The form sees every key before the focused control does.
     qApp->installEventFilter(this);
@@ -366,10 +343,10 @@ void frmLystrand::connectEvents()
     for (QAction *a : Toolbar1->actions()) {
         if (a->data().toString().isEmpty())
             continue;
-        connect(a, &QAction::triggered, this, [this, a] { Toolbar1_ButtonClick(*this, a); });
+        connect(a, &QAction::triggered, this, [this, a] { Toolbar1_ButtonClick(*toolbar_, a); });
         if (QMenu *menu = a->menu()) {
             connect(menu, &QMenu::triggered, this,
-                    [this](QAction *entry) { Toolbar1_ButtonMenuClick(*this, entry); });
+                    [this](QAction *entry) { Toolbar1_ButtonMenuClick(*toolbar_, entry); });
         }
     }
     for (QAction *a : Toolbar2->actions())
@@ -382,26 +359,28 @@ void frmLystrand::connectEvents()
 
     // Clicks by the user and state changes by the program both count, as
     // with the platform's check box.
-    connect(chkShowDirs, &QCheckBox::toggled, this, [this] { chkShowDirs_Click(*this); });
-    connect(chkShowFiles, &QCheckBox::toggled, this, [this] { chkShowFiles_Click(*this); });
-    connect(chkSubDirs, &QCheckBox::toggled, this, [this] { chkSubDirs_Click(*this); });
+    connect(chkShowDirs, &QCheckBox::toggled, this,
+            [this] { chkShowDirs_Click(*list_, *chkShowDirs); });
+    connect(chkShowFiles, &QCheckBox::toggled, this,
+            [this] { chkShowFiles_Click(*list_, *chkShowFiles); });
+    connect(chkSubDirs, &QCheckBox::toggled, this, [this] { chkSubDirs_Click(*list_); });
 
     connect(TreeViewDirs, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *node) { TreeViewDirs_NodeClick(*this, node); });
+            [this](QTreeWidgetItem *node) { TreeViewDirs_NodeClick(*list_, node); });
     connect(TreeViewDirs, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem *node) { TreeViewDirs_Expand(*this, node); });
+            [this](QTreeWidgetItem *node) { TreeViewDirs_Expand(*list_, node); });
     connect(TreeViewDirs, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem *node) { TreeViewDirs_Collapse(*this, node); });
+            [this](QTreeWidgetItem *node) { TreeViewDirs_Collapse(*list_, node); });
     connect(TreeViewDirs, &DirTree::BeforeLabelEdit, this,
-            [this](bool &cancel) { TreeViewDirs_BeforeLabelEdit(*this, cancel); });
+            [](bool &cancel) { TreeViewDirs_BeforeLabelEdit(cancel); });
     connect(TreeViewDirs, &DirTree::KeyboardChoice, this,
-            [this](const QString &key) { TreeViewDirs_KeyboardChoice(*this, key); });
+            [this](const QString &key) { TreeViewDirs_KeyboardChoice(*list_, key); });
     connect(TreeViewDirs, &DirTree::MouseMoved, this,
             [] { platform::SetPointer(platform::Pointer::Default); });
 
     connect(Frame1, &SplitterBar::MouseMoved, this, &frmLystrand::onSplitterMove);
 
-    ConnectGridEvents(*this);
+    ConnectGridEvents(*list_);
 }
 
 double frmLystrand::TwipsPerPixelX() const
@@ -433,8 +412,8 @@ bool frmLystrand::Form_Initialize()
         st.bBusy = false;
         slTransp->setEnabled(SetTransparency(this, 255)); // 4
         RestoreWindowPlacement(*this);
-        LoadRegs(*this); // 5
-        show();          // 6
+        LoadSettings(); // 5
+        show();         // 6
         applyMinimumSize();
         platform::DoEvents(true);
         if (st.bQuit || closed_) // 7
@@ -444,11 +423,11 @@ bool frmLystrand::Form_Initialize()
         st.iSortType = 9;
         st.strColNames = {QStringLiteral("file name"), QStringLiteral("last modified"),
                           QStringLiteral("size(KB)")};
-        GridShowSort(*this, st.iSortCol, st.iSortOrder); // 9
-        GetSysDrives(*this);                             // 10
-        if (st.bQuit || closed_)                         // 11
+        GridShowSort(st, *FileGrid, st.iSortCol, st.iSortOrder); // 9
+        GetSysDrives(*list_);                                    // 10
+        if (st.bQuit || closed_)                                 // 11
             return false;
-        LoadTVfromReg(*this);    // 12
+        LoadTVfromReg(*list_);   // 12
         if (st.bQuit || closed_) // 13
             return false;
         platform::SetPointer(platform::Pointer::Default); // 14
@@ -460,6 +439,17 @@ bool frmLystrand::Form_Initialize()
     // The window once closed stays closed: the program ends instead of
     // waiting for events with no window.
     return !st.bQuit && !closed_;
+}
+
+void frmLystrand::LoadSettings()
+{
+    LoadRegs(
+        st,
+        [this] {
+            Form_Resize();
+            Frame1->update();
+        },
+        *chkShowDirs, *chkShowFiles);
 }
 
 void frmLystrand::closeEvent(QCloseEvent *event)
@@ -480,7 +470,7 @@ void frmLystrand::Form_Unload()
     unloaded_ = true;
     try {
         st.bGoOn = false;
-        StoreTVinReg(*this);
+        StoreTVinReg(st, *this, *TreeViewDirs);
         // After the design's own save, so that a store that cannot be written
         // is reported by that save's message, once.
         StoreWindowPlacement(*this);
@@ -610,7 +600,7 @@ bool frmLystrand::eventFilter(QObject *watched, QEvent *event)
 
 void frmLystrand::Form_KeyDown(int keyCode, int shift)
 {
-    ::Form_KeyDown(*this, keyCode, shift);
+    ::Form_KeyDown(*list_, keyCode, shift);
 }
 
 void frmLystrand::SetCaption(const QString &text)

@@ -3,10 +3,13 @@
 // The main window. It builds the controls, lays them out and connects their
 // events to the procedures of the subsystems; the behaviour lives there.
 
+#include "app/Keyboard.h"
 #include "app/StatusText.h"
 
 #include <QFrame>
 #include <QWidget>
+
+#include <memory>
 
 class DirTree;
 class FileGrid;
@@ -20,7 +23,9 @@ class QSlider;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+struct ListControls;
 struct ProgramState;
+struct ToolbarContext;
 
 // The bar between tree and grid; dragging it with the left button moves the split.
 class SplitterBar : public QFrame
@@ -66,9 +71,16 @@ public:
     QAction *MenuAction(const QString &buttonKey, const QString &entryKey) const;
     QAction *StyleAction(const QString &key) const;
 
+    // The controls that the handlers of the list, the tree and the settings
+    // work with: this window's.
+    ListControls &List() { return *list_; }
+
     // Start-up steps; false when the program is to end at once (the window
     // was closed meanwhile).
     bool Form_Initialize();
+    // Brings back the list options into the boxes and the splitter position
+    // into the layout (a step of the start-up).
+    void LoadSettings();
     // Saves what is to be remembered; runs once when the window closes.
     void Form_Unload();
     void Form_Resize();
@@ -100,6 +112,8 @@ private:
     void onSplitterMove(Qt::MouseButtons buttons, int x);
     void applyMinimumSize();
 
+    std::unique_ptr<ListControls> list_;
+    std::unique_ptr<ToolbarContext> toolbar_;
     bool closed_ = false;
     bool unloaded_ = false;
     bool inResize_ = false;
@@ -107,11 +121,3 @@ private:
     QLabel *statusLabel_ = nullptr;
     bool statusUpdatePending_ = false;
 };
-
-// Key codes of the keys the program reacts to (the platform's virtual key codes).
-constexpr int vbKeyReturn = 13;
-constexpr int vbKeyEscape = 27;
-constexpr int vbKeyF5 = 116;
-constexpr int vbKeyF6 = 117;
-// Maps a Qt key to such a code (other keys map to codes of their own).
-int VbKeyCode(int qtKey);

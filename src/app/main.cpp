@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     int rc = 0;
     if (window.Form_Initialize()) {
         if (!folder.isEmpty())
-            ShowFolder(window, folder);
+            ShowFolder(window.List(), folder);
         rc = window.Closed() ? 0 : app.exec();
     }
     reg::CloseStore();

@@ -1,12 +1,11 @@
 #include "filelist/ColumnSort.h"
 
-#include "app/Keyboard.h"
 #include "app/ProgramState.h"
-#include "app/frmLystrand.h"
+#include "app/StatusText.h"
 #include "filelist/FileGrid.h"
 #include "filelist/FileGridModel.h"
+#include "filelist/ListControls.h"
 #include "filelist/ListCore.h"
-#include "filelist/ListRefresh.h"
 #include "platform/EventYield.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
@@ -14,12 +13,12 @@
 #include <exception>
 #include <vector>
 
-void GridShowSort(frmLystrand &f, int sortCol, int sortOrder)
+void GridShowSort(const ProgramState &st, FileGrid &grid, int sortCol, int sortOrder)
 {
     try {
-        FileGridModel *model = f.FileGrid->GridModel();
+        FileGridModel *model = grid.GridModel();
         for (int i = 0; i < 3; ++i) {
-            const QString name = f.st.strColNames.value(i);
+            const QString name = st.strColNames.value(i);
             if (i == sortCol - 1)
                 model->SetHeaderCaption(
                     i, (sortOrder == 0 ? QStringLiteral("< ") : QStringLiteral("> ")) + name);
@@ -57,9 +56,9 @@ bool SortRowsServingEvents(ProgramState &st, StatusOutput &out, int col, int ord
     return true;
 }
 
-void FileGrid_HeadClick(frmLystrand &f, int column)
+void FileGrid_HeadClick(ListControls &list, int column)
 {
-    ProgramState &st = f.st;
+    ProgramState &st = list.st;
     bool locked = false;
     try {
         platform::SetPointer(platform::Pointer::Busy);
@@ -71,27 +70,27 @@ void FileGrid_HeadClick(frmLystrand &f, int column)
                 st.iSortOrder = 0;
             st.iSortType = SortTypeOfColumn(column);
             // Locked as during a refresh while the rows are sorted.
-            const bool gridHadFocus = f.FileGrid->hasFocus();
+            const bool gridHadFocus = list.grid.hasFocus();
             const QString shown = st.strStatus;
-            SetBusy(f, true);
+            SetBusy(list, true);
             locked = true;
             platform::SetPointer(platform::Pointer::Busy);
-            if (!SortRowsServingEvents(st, f, c, st.iSortOrder, st.iSortType))
+            if (!SortRowsServingEvents(st, list.status, c, st.iSortOrder, st.iSortType))
                 return; // the window is going away
             st.iSortCol = c;
-            GridShowSort(f, st.iSortCol, st.iSortOrder);
-            f.FileGrid->Rebind();
+            GridShowSort(st, list.grid, st.iSortCol, st.iSortOrder);
+            list.grid.Rebind();
             // The text from before comes back; an Esc meanwhile keeps its mark.
             const QString &suffix = NoTreeSaveSuffix();
             const bool escMeanwhile = st.strStatus.endsWith(suffix);
             st.strStatus = shown;
             if (escMeanwhile && !st.strStatus.contains(suffix))
                 st.strStatus += suffix;
-            ShowStatusProgress(st, f);
-            SetBusy(f, false);
+            ShowStatusProgress(st, list.status);
+            SetBusy(list, false);
             locked = false;
             if (gridHadFocus)
-                f.FileGrid->setFocus();
+                list.grid.setFocus();
         }
         platform::SetPointer(platform::Pointer::Default);
     } catch (const std::exception &e) {
@@ -99,6 +98,6 @@ void FileGrid_HeadClick(frmLystrand &f, int column)
         platform::MsgBox(QStringLiteral("frmLystrand.FileGrid_HeadClick : ") +
                          QString::fromUtf8(e.what()));
         if (locked)
-            SetBusy(f, false);
+            SetBusy(list, false);
     }
 }

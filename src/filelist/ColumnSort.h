@@ -1,7 +1,8 @@
 #pragma once
 
-class frmLystrand;
+class FileGrid;
 class StatusOutput;
+struct ListControls;
 struct ProgramState;
 
 // Sorts all rows of the store (DBArr) by one column on a thread of its own,
@@ -10,9 +11,11 @@ struct ProgramState;
 // is being closed meanwhile (bQuit): the store then keeps its order.
 bool SortRowsServingEvents(ProgramState &st, StatusOutput &out, int col, int order, int type);
 
-// Writes the three column captions, "< " or "> " before the sort column's.
-void GridShowSort(frmLystrand &f, int sortCol, int sortOrder);
+// Writes the three column captions (strColNames) into the grid's header,
+// "< " or "> " before the sort column's.
+void GridShowSort(const ProgramState &st, FileGrid &grid, int sortCol, int sortOrder);
 
 // A click on a column header (0..2): sorts by that column, a second click on
-// the same column reverses the order.
-void FileGrid_HeadClick(frmLystrand &f, int column);
+// the same column reverses the order. The list's controls are locked
+// meanwhile.
+void FileGrid_HeadClick(ListControls &list, int column);

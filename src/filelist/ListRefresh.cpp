@@ -1,48 +1,34 @@
 #include "filelist/ListRefresh.h"
 
 #include "app/ProgramState.h"
-#include "app/frmLystrand.h"
+#include "app/StatusText.h"
 #include "filelist/ColumnSort.h"
 #include "filelist/FileGrid.h"
+#include "filelist/ListControls.h"
 #include "filelist/ListCore.h"
 #include "filelist/ListSummary.h"
 #include "platform/EventYield.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
-#include "tree/DirTree.h"
 #include "tree/DriveNodes.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QToolBar>
 
 #include <exception>
 
-void SetBusy(frmLystrand &f, bool busy)
-{
-    platform::SetPointer(platform::Pointer::Busy);
-    f.st.bBusy = busy;
-    for (QWidget *w : {static_cast<QWidget *>(f.chkShowDirs),
-                       static_cast<QWidget *>(f.chkShowFiles), static_cast<QWidget *>(f.chkSubDirs),
-                       static_cast<QWidget *>(f.txtPattern), static_cast<QWidget *>(f.TreeViewDirs),
-                       static_cast<QWidget *>(f.Toolbar1), static_cast<QWidget *>(f.FileGrid)})
-        w->setEnabled(!busy);
-    platform::SetPointer(platform::Pointer::Default);
-}
-
-void GridAutoSize(frmLystrand &f)
+void GridAutoSize(FileGrid &grid)
 {
     try {
-        f.FileGrid->AutoSizeColumns();
+        grid.AutoSizeColumns();
     } catch (...) {
     }
 }
 
-void FillFileGrid(frmLystrand &f, const QString &folder)
+void FillFileGrid(ListControls &list, const QString &folder)
 {
-    ProgramState &st = f.st;
+    ProgramState &st = list.st;
     if (st.bBusy)
         return;
     // A close request is final: nothing is listed after it, and the flag
@@ -50,19 +36,19 @@ void FillFileGrid(frmLystrand &f, const QString &folder)
     if (st.bQuit)
         return;
     try {
-        SetBusy(f, true);
+        SetBusy(list, true);
         BeginListing(st);
-        SelectTreeNode(f, folder);
+        SelectTreeNode(list, folder);
         platform::SetPointer(platform::Pointer::Busy);
         ClearListing(st);
         // The grid reads the store in place: it must not see rows that are gone.
-        f.FileGrid->Rebind();
+        list.grid.Rebind();
         if (folder.isEmpty()) {
-            SetBusy(f, false);
+            SetBusy(list, false);
             return;
         }
-        const QString pattern = f.txtPattern->text();
-        ScanListing(st, f, folder, pattern);
+        const QString pattern = list.pattern.text();
+        ScanListing(st, list.status, folder, pattern);
         if (st.bQuit) {
             // The window is going away: touch nothing more.
             st.bGoOn = false;
@@ -70,39 +56,39 @@ void FillFileGrid(frmLystrand &f, const QString &folder)
         }
         // Whether the scan was stopped; an Esc during the sort stops nothing.
         const bool stopped = !st.bGoOn;
-        if (!SortRowsServingEvents(st, f, st.iSortCol, st.iSortOrder, st.iSortType)) {
+        if (!SortRowsServingEvents(st, list.status, st.iSortCol, st.iSortOrder, st.iSortType)) {
             st.bGoOn = false;
             return;
         }
-        f.FileGrid->Rebind();
+        list.grid.Rebind();
         st.strStatus = ListSummary(folder, pattern, st.bSubDirs, st.DBArr.UpperBound(1),
                                    st.dblTotalKB, stopped);
-        ShowStatus(st, f);
+        ShowStatus(st, list.status);
         // Fitting the columns of a long list takes a while: events first, if due.
         platform::DoEvents();
         if (st.bQuit)
             return;
-        GridAutoSize(f);
+        GridAutoSize(list.grid);
         platform::SetPointer(platform::Pointer::Default);
-        SetBusy(f, false);
-        f.FileGrid->setFocus();
+        SetBusy(list, false);
+        list.grid.setFocus();
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("modStd.FillFileGrid : ") + QString::fromUtf8(e.what()));
-        SetBusy(f, false);
+        SetBusy(list, false);
     }
 }
 
 namespace {
-void optionClicked(frmLystrand &f, bool &option, QCheckBox *box, const char *handler)
+void optionClicked(ListControls &list, bool &option, const QCheckBox &box, const char *handler)
 {
     try {
-        option = box->checkState() != Qt::Unchecked;
-        if (!f.st.strCurDir.isEmpty()) {
-            FillFileGrid(f, f.st.strCurDir);
+        option = box.checkState() != Qt::Unchecked;
+        if (!list.st.strCurDir.isEmpty()) {
+            FillFileGrid(list, list.st.strCurDir);
         } else {
-            const QSignalBlocker block(f.chkSubDirs);
-            f.chkSubDirs->setChecked(false);
-            f.st.bSubDirs = false;
+            const QSignalBlocker block(&list.subDirs);
+            list.subDirs.setChecked(false);
+            list.st.bSubDirs = false;
         }
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.") + QString::fromLatin1(handler) +
@@ -111,17 +97,17 @@ void optionClicked(frmLystrand &f, bool &option, QCheckBox *box, const char *han
 }
 } // namespace
 
-void chkShowDirs_Click(frmLystrand &f)
+void chkShowDirs_Click(ListControls &list, const QCheckBox &chkShowDirs)
 {
-    optionClicked(f, f.st.bShowDirs, f.chkShowDirs, "chkShowDirs_Click");
+    optionClicked(list, list.st.bShowDirs, chkShowDirs, "chkShowDirs_Click");
 }
 
-void chkShowFiles_Click(frmLystrand &f)
+void chkShowFiles_Click(ListControls &list, const QCheckBox &chkShowFiles)
 {
-    optionClicked(f, f.st.bShowFiles, f.chkShowFiles, "chkShowFiles_Click");
+    optionClicked(list, list.st.bShowFiles, chkShowFiles, "chkShowFiles_Click");
 }
 
-void chkSubDirs_Click(frmLystrand &f)
+void chkSubDirs_Click(ListControls &list)
 {
-    optionClicked(f, f.st.bSubDirs, f.chkSubDirs, "chkSubDirs_Click");
+    optionClicked(list, list.st.bSubDirs, list.subDirs, "chkSubDirs_Click");
 }

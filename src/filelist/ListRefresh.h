@@ -2,19 +2,19 @@
 
 #include <QString>
 
-class frmLystrand;
+class FileGrid;
+class QCheckBox;
+struct ListControls;
 
 // Lists the folder (the one way the list is built): scan, sort by the sort
 // state, show, summary line. Dropped while a refresh runs.
-void FillFileGrid(frmLystrand &f, const QString &folder);
-
-// Locks (true) or unlocks the controls that could start other work.
-void SetBusy(frmLystrand &f, bool busy);
+void FillFileGrid(ListControls &list, const QString &folder);
 
 // Fits every column of the grid to its content.
-void GridAutoSize(frmLystrand &f);
+void GridAutoSize(FileGrid &grid);
 
-// The list option boxes, as clicked by the user.
-void chkShowDirs_Click(frmLystrand &f);
-void chkShowFiles_Click(frmLystrand &f);
-void chkSubDirs_Click(frmLystrand &f);
+// The list option boxes, as clicked by the user: the box's state becomes the
+// option and the listed folder is listed again.
+void chkShowDirs_Click(ListControls &list, const QCheckBox &chkShowDirs);
+void chkShowFiles_Click(ListControls &list, const QCheckBox &chkShowFiles);
+void chkSubDirs_Click(ListControls &list);

@@ -1,10 +1,9 @@
 #include "output/ToolbarCommands.h"
 
 #include "app/ProgramState.h"
-#include "app/frmInfo.h"
-#include "app/frmLystrand.h"
 #include "filelist/FileGrid.h"
 #include "filelist/FileGridModel.h"
+#include "filelist/ListControls.h"
 #include "filelist/ListRefresh.h"
 #include "output/ClipboardAndFile.h"
 #include "output/GridPrint.h"
@@ -14,7 +13,6 @@
 #include "platform/MousePointer.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QPointer>
 
 #include <exception>
@@ -28,23 +26,23 @@ MailSession &runMailSession()
     return session;
 }
 
-PrintSource printSource(frmLystrand &f, int selection)
+PrintSource printSource(const ProgramState &st, const FileGrid &grid, int selection)
 {
     PrintSource src;
-    src.store = &f.st.DBArr;
+    src.store = &st.DBArr;
     if (selection == 0) {
-        const qint64 n = f.st.DBArr.UpperBound(1);
+        const qint64 n = st.DBArr.UpperBound(1);
         src.rows.reserve(std::size_t(std::max<qint64>(n, 0)));
         for (qint64 r = 1; r <= n; ++r)
             src.rows.push_back(r);
     } else {
-        const QList<qint64> selected = f.FileGrid->SelectedRows();
+        const QList<qint64> selected = grid.SelectedRows();
         src.rows.assign(selected.cbegin(), selected.cend());
     }
     for (int c = 0; c < 3; ++c)
-        src.captions << f.FileGrid->GridModel()->HeaderCaption(c);
-    src.alternating = f.FileGrid->AlternatingRowStyle();
-    src.dividers = f.FileGrid->RowDividerStyle() != 0;
+        src.captions << grid.GridModel()->HeaderCaption(c);
+    src.alternating = grid.AlternatingRowStyle();
+    src.dividers = grid.RowDividerStyle() != 0;
     return src;
 }
 
@@ -56,10 +54,11 @@ PrintSource printSource(frmLystrand &f, int selection)
 class OutputLock
 {
 public:
-    explicit OutputLock(frmLystrand &f) : f_(f), focus_(f.focusWidget()), held_(!f.st.bBusy)
+    explicit OutputLock(ToolbarContext &c)
+        : c_(c), focus_(c.window.focusWidget()), held_(!c.list.st.bBusy)
     {
         if (held_)
-            SetBusy(f_, true);
+            SetBusy(c_.list, true);
     }
     ~OutputLock() { Release(); }
     OutputLock(const OutputLock &) = delete;
@@ -70,68 +69,69 @@ public:
         if (!held_)
             return;
         held_ = false;
-        if (f_.Closed())
+        if (c_.list.closed())
             return; // the window is going away: leave it as it is
-        SetBusy(f_, false);
-        if (focus_ && focus_->isEnabled() && f_.focusWidget() != focus_)
+        SetBusy(c_.list, false);
+        if (focus_ && focus_->isEnabled() && c_.window.focusWidget() != focus_)
             focus_->setFocus(Qt::OtherFocusReason);
     }
 
 private:
-    frmLystrand &f_;
+    ToolbarContext &c_;
     QPointer<QWidget> focus_;
     bool held_;
 };
 
-void print(frmLystrand &f, bool direct, int selection)
+void print(ToolbarContext &c, bool direct, int selection)
 {
-    GridPrint(f.FileGrid, printSource(f, selection), f.StatusBarText(), direct, selection);
+    GridPrint(&c.list.grid, printSource(c.list.st, c.list.grid, selection), c.statusBarText(),
+              direct, selection);
 }
 
-void runCommand(frmLystrand &f, const QString &key)
+void runCommand(ToolbarContext &c, const QString &key)
 {
-    ProgramState &st = f.st;
-    const auto refresh = [&f] { FillFileGrid(f, f.st.strCurDir); };
+    ProgramState &st = c.list.st;
+    const auto refresh = [&c] { FillFileGrid(c.list, c.list.st.strCurDir); };
     if (key == u"Print") {
         if (DBArrHasRows(st.DBArr))
-            print(f, false, 0);
+            print(c, false, 0);
     } else if (key == u"PrintD") {
         if (DBArrHasRows(st.DBArr))
-            print(f, true, 0);
+            print(c, true, 0);
     } else if (key == u"PageS") {
-        PageSetup(&f);
+        PageSetup(&c.window);
     } else if (key == u"PrintS") {
         if (DBArrHasRows(st.DBArr))
-            print(f, false, 1);
+            print(c, false, 1);
     } else if (key == u"PrintDS") {
         if (DBArrHasRows(st.DBArr))
-            print(f, true, 1);
+            print(c, true, 1);
     } else if (key == u"File") {
         if (DBArrHasRows(st.DBArr)) {
             // The folder listed now gets the list file and is listed again.
             const QString folder = st.strCurDir;
-            OutputLock lock(f);
+            OutputLock lock(c);
             SaveListFile(st, folder, [&] {
                 lock.Release();
-                FillFileGrid(f, folder);
+                FillFileGrid(c.list, folder);
             });
         }
     } else if (key == u"SaveAs") {
         if (DBArrHasRows(st.DBArr)) {
-            OutputLock lock(f);
-            SaveListAs(&f, st, printSource(f, 0), f.StatusBarText());
+            OutputLock lock(c);
+            SaveListAs(&c.window, st, printSource(st, c.list.grid, 0), c.statusBarText());
         }
     } else if (key == u"DFile") {
         DeleteListFile(st, st.strCurDir, refresh);
     } else if (key == u"Copy") {
         if (DBArrHasRows(st.DBArr)) {
-            OutputLock lock(f);
+            OutputLock lock(c);
             CopyToClipboard(st);
         }
     } else if (key == u"Email") {
         if (DBArrHasRows(st.DBArr)) {
-            OutputLock lock(f);
-            SendDBArr(st.DBArr, f.StatusBarText(), runMailSession());
+            OutputLock lock(c);
+            SendDBArr(st.DBArr, c.statusBarText(), runMailSession());
         }
     } else if (key == u"Options" || key == u"Help") {
         platform::SetPointer(platform::Pointer::Default);
@@ -139,17 +139,16 @@ void runCommand(frmLystrand &f, const QString &key)
                          key);
     } else if (key == u"Info") {
         platform::SetPointer(platform::Pointer::Default);
-        frmInfo info(&f, f.chkAllwOT->isChecked());
-        info.exec();
+        c.showInfo();
     }
 }
 
-void dispatch(frmLystrand &f, QAction *action, const char *handler)
+void dispatch(ToolbarContext &c, QAction *action, const char *handler)
 {
     try {
         platform::SetPointer(platform::Pointer::Busy);
         if (action)
-            runCommand(f, action->data().toString());
+            runCommand(c, action->data().toString());
         platform::SetPointer(platform::Pointer::Default);
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);
@@ -160,12 +159,12 @@ void dispatch(frmLystrand &f, QAction *action, const char *handler)
 
 } // namespace
 
-void Toolbar1_ButtonClick(frmLystrand &f, QAction *button)
+void Toolbar1_ButtonClick(ToolbarContext &c, QAction *button)
 {
-    dispatch(f, button, "Toolbar1_ButtonClick");
+    dispatch(c, button, "Toolbar1_ButtonClick");
 }
 
-void Toolbar1_ButtonMenuClick(frmLystrand &f, QAction *entry)
+void Toolbar1_ButtonMenuClick(ToolbarContext &c, QAction *entry)
 {
-    dispatch(f, entry, "Toolbar1_ButtonMenuClick");
+    dispatch(c, entry, "Toolbar1_ButtonMenuClick");
 }

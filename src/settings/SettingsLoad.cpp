@@ -1,7 +1,6 @@
 #include "settings/SettingsLoad.h"
 
 #include "app/ProgramState.h"
-#include "app/frmLystrand.h"
 #include "platform/MessageBox.h"
 #include "settings/modRegistry.h"
 
@@ -41,27 +40,26 @@ bool TextToBool(const QVariant &value)
     return d != 0;
 }
 
-void LoadRegs(frmLystrand &f)
+void LoadRegs(ProgramState &st, const std::function<void()> &layOut, QCheckBox &chkShowDirs,
+              QCheckBox &chkShowFiles)
 {
-    ProgramState &st = f.st;
     const QString base = SettingsKey() + u'\\';
     try {
         if (RegExists(base + QStringLiteral("LtRW"), QStringLiteral("50"), 1))
             st.iSplitPos = TextToInt16(RegRead(base + QStringLiteral("LtRW")));
         else
             st.iSplitPos = 50;
-        f.Form_Resize();
-        f.Frame1->update();
+        layOut();
 
         if (RegExists(base + QStringLiteral("SDirs"), QStringLiteral("False"), 1))
             st.bShowDirs = TextToBool(RegRead(base + QStringLiteral("SDirs")));
-        f.chkShowDirs->setChecked(st.bShowDirs);
+        chkShowDirs.setChecked(st.bShowDirs);
 
         if (RegExists(base + QStringLiteral("SFiles"), QStringLiteral("True"), 1))
             st.bShowFiles = TextToBool(RegRead(base + QStringLiteral("SFiles")));
         if (!st.bShowDirs && !st.bShowFiles)
             st.bShowFiles = true;
-        f.chkShowFiles->setChecked(st.bShowFiles);
+        chkShowFiles.setChecked(st.bShowFiles);
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.LoadRegs : ") + QString::fromUtf8(e.what()));
     }

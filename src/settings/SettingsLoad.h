@@ -3,11 +3,16 @@
 #include <QString>
 #include <QVariant>
 
-class frmLystrand;
+#include <functional>
+
+class QCheckBox;
+struct ProgramState;
 
 // Brings back the list options and the splitter position at start, creating
-// each value with its default when it is missing.
-void LoadRegs(frmLystrand &f);
+// each value with its default when it is missing. `layOut` places the
+// controls by the splitter position read; the boxes then show the options.
+void LoadRegs(ProgramState &st, const std::function<void()> &layOut, QCheckBox &chkShowDirs,
+              QCheckBox &chkShowFiles);
 
 // Conversions of stored texts, as the settings read them. Throw
 // std::runtime_error("Type mismatch") or ("Overflow").

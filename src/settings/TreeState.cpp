@@ -2,7 +2,7 @@
 
 #include "app/ProgramState.h"
 #include "app/StatusText.h"
-#include "app/frmLystrand.h"
+#include "filelist/ListControls.h"
 #include "filelist/ListRefresh.h"
 #include "platform/EventYield.h"
 #include "platform/FileNames.h"
@@ -34,13 +34,13 @@ QString lastDirValue()
 class BusyNoticeScope
 {
 public:
-    explicit BusyNoticeScope(frmLystrand &f) : f_(f), saved_(f.st.strStatus)
+    BusyNoticeScope(ProgramState &st, StatusOutput &out) : st_(st), out_(out), saved_(st.strStatus)
     {
         reg::SetBusyNotice([this](bool waiting) {
-            f_.st.strStatus = waiting ? QStringLiteral("Waiting for the settings store: another "
-                                                       "program is using it...")
-                                      : saved_;
-            ShowStatus(f_.st, f_);
+            st_.strStatus = waiting ? QStringLiteral("Waiting for the settings store: another "
+                                                     "program is using it...")
+                                    : saved_;
+            ShowStatus(st_, out_);
             if (waiting)
                 platform::DoEvents(true);
         });
@@ -50,7 +50,8 @@ public:
     BusyNoticeScope &operator=(const BusyNoticeScope &) = delete;
 
 private:
-    frmLystrand &f_;
+    ProgramState &st_;
+    StatusOutput &out_;
     QString saved_;
 };
 
@@ -94,11 +95,10 @@ bool NodeExists(const DirTree &tree, const QString &key)
     return tree.Contains(key);
 }
 
-void StoreTVinReg(frmLystrand &f)
+void StoreTVinReg(ProgramState &st, StatusOutput &out, const DirTree &tree)
 {
-    ProgramState &st = f.st;
     const QString base = SettingsKey() + u'\\';
-    BusyNoticeScope notice(f);
+    BusyNoticeScope notice(st, out);
     reg::Transaction batch;
     if (!batch.isActive()) {
         // The save is all or nothing: never one call at a time, which a kill
@@ -135,7 +135,7 @@ void StoreTVinReg(frmLystrand &f)
                          1);
         });
         step([&] {
-            const QList<QTreeWidgetItem *> nodes = f.TreeViewDirs->NodesInOrder();
+            const QList<QTreeWidgetItem *> nodes = tree.NodesInOrder();
             qint64 i = 0;
             for (QTreeWidgetItem *node : nodes) {
                 ++i;
@@ -158,10 +158,10 @@ void StoreTVinReg(frmLystrand &f)
     platform::SetPointer(platform::Pointer::Default);
 }
 
-void LoadTVfromReg(frmLystrand &f)
+void LoadTVfromReg(ListControls &list)
 {
-    ProgramState &st = f.st;
-    DirTree &tree = *f.TreeViewDirs;
+    ProgramState &st = list.st;
+    DirTree &tree = list.tree;
     qint64 n = 1;
     try {
         platform::SetPointer(platform::Pointer::Busy);
@@ -214,14 +214,14 @@ void LoadTVfromReg(frmLystrand &f)
             if (!tree.EnsureVisible(last, [&st] { return !st.bQuit; }))
                 return;
             st.strCurDir = last;
-            FillFileGrid(f, st.strCurDir);
+            FillFileGrid(list, st.strCurDir);
         }
     } catch (...) {
         platform::SetPointer(platform::Pointer::Default);
         return;
     }
-    if (f.Closed())
+    if (list.closed())
         return;
-    SelectTreeNode(f, st.strCurDir);
+    SelectTreeNode(list, st.strCurDir);
     platform::SetPointer(platform::Pointer::Default);
 }

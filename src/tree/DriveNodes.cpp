@@ -1,7 +1,8 @@
 #include "tree/DriveNodes.h"
 
 #include "app/ProgramState.h"
-#include "app/frmLystrand.h"
+#include "app/StatusText.h"
+#include "filelist/ListControls.h"
 #include "platform/EventYield.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
@@ -37,31 +38,31 @@ QString DriveKey(const QString &rootPath)
     return rootPath.endsWith(u'/') ? rootPath : rootPath + u'/';
 }
 
-void GetSysDrives(frmLystrand &f)
+void GetSysDrives(ListControls &list)
 {
     // The monitor starts before the first reading, so that nothing mounted
     // in between is missed.
-    auto *watch = new DriveWatch(f, &platform::GetDrives, true);
-    GetSysDrives(f, watch->Known());
+    auto *watch = new DriveWatch(list, &platform::GetDrives, true);
+    GetSysDrives(list.st, list.tree, watch->Known());
 }
 
-void GetSysDrives(frmLystrand &f, const QList<platform::DriveInfo> &drives)
+void GetSysDrives(const ProgramState &st, DirTree &tree, const QList<platform::DriveInfo> &drives)
 {
     QString current;
     try {
         platform::SetPointer(platform::Pointer::Busy);
         for (const platform::DriveInfo &d : drives) {
             // Closed during the last yield: the window is going away.
-            if (f.st.bQuit)
+            if (st.bQuit)
                 return;
             current = d.rootPath;
             const QString key = DriveKey(d.rootPath);
-            QTreeWidgetItem *node = f.TreeViewDirs->Add(QString(), DirTree::tvwFirst, key,
-                                                        platform::DisplayFileName(d.rootPath),
-                                                        DriveImageKey(d.typeCode));
-            f.TreeViewDirs->SetSorted(f.TreeViewDirs->Node(key), true);
+            QTreeWidgetItem *node =
+                tree.Add(QString(), DirTree::tvwFirst, key, platform::DisplayFileName(d.rootPath),
+                         DriveImageKey(d.typeCode));
+            tree.SetSorted(tree.Node(key), true);
             Q_UNUSED(node);
-            if (!f.st.bGoOn)
+            if (!st.bGoOn)
                 return;
             platform::DoEvents();
         }
@@ -86,21 +87,21 @@ bool IsDriveRoot(QString &path, const DirTree &tree)
     return node && !node->parent();
 }
 
-void SelectTreeNode(frmLystrand &f, const QString &path)
+void SelectTreeNode(ListControls &list, const QString &path)
 {
     if (path.isEmpty()) {
-        f.st.strStatus = QStringLiteral("Click on folder to show content");
-        f.SetStatusBarText(f.st.strStatus);
+        list.st.strStatus = QStringLiteral("Click on folder to show content");
+        list.status.SetStatusBarText(list.st.strStatus);
         return;
     }
-    if (QTreeWidgetItem *node = f.TreeViewDirs->Node(path)) {
-        f.TreeViewDirs->SetDropHighlight(node);
+    if (QTreeWidgetItem *node = list.tree.Node(path)) {
+        list.tree.SetDropHighlight(node);
     } else {
-        f.TreeViewDirs->SetDropHighlight(nullptr);
+        list.tree.SetDropHighlight(nullptr);
         // While a refresh has disabled the pattern box the focus cannot move
         // there; it then stays where it is.
-        if (f.txtPattern->isEnabled())
-            f.txtPattern->setFocus();
+        if (list.pattern.isEnabled())
+            list.pattern.setFocus();
     }
 }
 
@@ -132,8 +133,8 @@ DriveChanges CompareDrives(const QList<platform::DriveInfo> &before,
     return changes;
 }
 
-DriveWatch::DriveWatch(frmLystrand &f, Reader read, bool followSystem)
-    : QObject(&f), f_(f), read_(std::move(read))
+DriveWatch::DriveWatch(ListControls &list, Reader read, bool followSystem)
+    : QObject(&list.tree), list_(list), read_(std::move(read))
 {
     retry_.setSingleShot(true);
     retry_.setInterval(200);
@@ -154,12 +155,12 @@ void DriveWatch::MountsChanged()
 
 bool DriveWatch::treeIsFree() const
 {
-    return !platform::InsideYield() && !f_.st.bBusy && f_.TreeViewDirs->isEnabled();
+    return !platform::InsideYield() && !list_.st.bBusy && list_.tree.isEnabled();
 }
 
 void DriveWatch::applyWhenFree()
 {
-    if (f_.Closed())
+    if (list_.closed())
         return;
     if (!treeIsFree()) {
         retry_.start();
@@ -174,8 +175,8 @@ void DriveWatch::apply()
     known_ = latest_;
     if (changes.isEmpty())
         return;
-    DirTree &tree = *f_.TreeViewDirs;
-    const QString &curDir = f_.st.strCurDir;
+    DirTree &tree = list_.tree;
+    const QString &curDir = list_.st.strCurDir;
     bool listedMoved = false;
     QString current;
     try {
@@ -208,5 +209,5 @@ void DriveWatch::apply()
                          QStringLiteral(" : ") + current);
     }
     if (listedMoved)
-        SelectTreeNode(f_, curDir);
+        SelectTreeNode(list_, curDir);
 }

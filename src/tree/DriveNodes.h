@@ -10,7 +10,8 @@
 #include <functional>
 
 class DirTree;
-class frmLystrand;
+struct ListControls;
+struct ProgramState;
 
 // The image key of a drive type code ("Unknown" for codes outside 0..5).
 QString DriveImageKey(int typeCode);
@@ -21,8 +22,8 @@ QString DriveKey(const QString &rootPath);
 // Adds one top-level node per drive; stops early when bGoOn turns False.
 // The form without a list reads the system's drives and then follows the
 // mount table for the rest of the run (see DriveWatch).
-void GetSysDrives(frmLystrand &f);
-void GetSysDrives(frmLystrand &f, const QList<platform::DriveInfo> &drives);
+void GetSysDrives(ListControls &list);
+void GetSysDrives(const ProgramState &st, DirTree &tree, const QList<platform::DriveInfo> &drives);
 
 // True when the path is a drive's own root. Appends "/" to the caller's path
 // when it does not end in one.
@@ -31,7 +32,7 @@ bool IsDriveRoot(QString &path, const DirTree &tree);
 // Marks the node whose key is the path; with an empty path shows the hint
 // "Click on folder to show content". A missing node clears the mark and
 // moves the focus to the pattern box.
-void SelectTreeNode(frmLystrand &f, const QString &path);
+void SelectTreeNode(ListControls &list, const QString &path);
 
 // What changed between two readings of the drive list: the drives to add, in
 // the new reading's order, and the drives to remove. A mount point that now
@@ -59,8 +60,9 @@ public:
     using Reader = std::function<QList<platform::DriveInfo>()>;
 
     // Reads the drives the tree starts with through `read`; with
-    // `followSystem` the system's mount monitor calls MountsChanged.
-    DriveWatch(frmLystrand &f, Reader read, bool followSystem = false);
+    // `followSystem` the system's mount monitor calls MountsChanged. Lives
+    // as long as the list's tree.
+    DriveWatch(ListControls &list, Reader read, bool followSystem = false);
 
     // The drives the tree's nodes stand for.
     const QList<platform::DriveInfo> &Known() const { return known_; }
@@ -76,7 +78,7 @@ private:
     void applyWhenFree();
     void apply();
 
-    frmLystrand &f_;
+    ListControls &list_;
     Reader read_;
     QList<platform::DriveInfo> known_;
     QList<platform::DriveInfo> latest_;

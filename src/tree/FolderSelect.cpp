@@ -1,7 +1,7 @@
 #include "tree/FolderSelect.h"
 
 #include "app/ProgramState.h"
-#include "app/frmLystrand.h"
+#include "filelist/ListControls.h"
 #include "filelist/ListRefresh.h"
 #include "platform/MessageBox.h"
 #include "tree/DirTree.h"
@@ -13,46 +13,46 @@
 
 #include <exception>
 
-void TreeViewDirs_NodeClick(frmLystrand &f, QTreeWidgetItem *node)
+void TreeViewDirs_NodeClick(ListControls &list, QTreeWidgetItem *node)
 {
     try {
         if (!node)
             return;
         QString path = DirTree::FullPath(node);
-        f.st.strCurDir = path.endsWith(u'/') ? path : path + u'/';
-        SelectTreeNode(f, f.st.strCurDir);
-        DeactSubDirs(f);
-        FillFileGrid(f, f.st.strCurDir);
-        if (f.Closed())
+        list.st.strCurDir = path.endsWith(u'/') ? path : path + u'/';
+        SelectTreeNode(list, list.st.strCurDir);
+        DeactSubDirs(list.st, list.subDirs);
+        FillFileGrid(list, list.st.strCurDir);
+        if (list.closed())
             return;
-        if (!IsDriveRoot(path, *f.TreeViewDirs))
+        if (!IsDriveRoot(path, list.tree))
             return;
         // The node may have gone while the list was made.
-        node = f.TreeViewDirs->Node(path);
+        node = list.tree.Node(path);
         if (!node)
             return;
         if (node->isExpanded()) {
-            f.TreeViewDirs->SetExpanded(node, false);
+            list.tree.SetExpanded(node, false);
         } else {
-            f.TreeViewDirs->setEnabled(false);
-            GetChildren(f, path, 1, true);
-            if (f.Closed())
+            list.tree.setEnabled(false);
+            GetChildren(list, path, 1, true);
+            if (list.closed())
                 return;
-            f.TreeViewDirs->setEnabled(true);
-            if ((node = f.TreeViewDirs->Node(path)))
-                f.TreeViewDirs->SetExpanded(node, true);
+            list.tree.setEnabled(true);
+            if ((node = list.tree.Node(path)))
+                list.tree.SetExpanded(node, true);
         }
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.TreeViewDirs_NodeClick : ") +
                          QString::fromUtf8(e.what()));
-        f.TreeViewDirs->setEnabled(true);
+        list.tree.setEnabled(true);
     }
 }
 
-void ShowFolder(frmLystrand &f, const QString &path)
+void ShowFolder(ListControls &list, const QString &path)
 {
     try {
-        DirTree &tree = *f.TreeViewDirs;
+        DirTree &tree = list.tree;
         const QString key = path.endsWith(u'/') ? path : path + u'/';
         // The drive whose root starts the path with the most characters.
         QString at;
@@ -73,58 +73,58 @@ void ShowFolder(frmLystrand &f, const QString &path)
                 if (QTreeWidgetItem *again = tree.Node(at))
                     tree.SetExpanded(again, true);
             }
-            if (f.Closed() || !f.st.bGoOn)
+            if (list.closed() || !list.st.bGoOn)
                 return; // closed or stopped with Esc while loading
             at = next;
             node = tree.Node(at);
         }
         if (node) {
             tree.scrollToItem(node);
-            TreeViewDirs_NodeClick(f, node);
+            TreeViewDirs_NodeClick(list, node);
             return;
         }
-        f.st.strCurDir = key;
-        DeactSubDirs(f);
-        FillFileGrid(f, f.st.strCurDir);
+        list.st.strCurDir = key;
+        DeactSubDirs(list.st, list.subDirs);
+        FillFileGrid(list, list.st.strCurDir);
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.ShowFolder : ") + QString::fromUtf8(e.what()));
     }
 }
 
-void TreeViewDirs_KeyboardChoice(frmLystrand &f, const QString &key)
+void TreeViewDirs_KeyboardChoice(ListControls &list, const QString &key)
 {
     try {
-        QTreeWidgetItem *node = f.TreeViewDirs->Node(key);
-        if (!node || f.st.bBusy || key == f.st.strCurDir)
+        QTreeWidgetItem *node = list.tree.Node(key);
+        if (!node || list.st.bBusy || key == list.st.strCurDir)
             return;
-        const bool treeHadFocus = f.TreeViewDirs->hasFocus();
-        f.st.strCurDir = key;
-        SelectTreeNode(f, f.st.strCurDir);
-        DeactSubDirs(f);
-        FillFileGrid(f, f.st.strCurDir);
-        if (!f.Closed() && treeHadFocus)
-            f.TreeViewDirs->setFocus(Qt::OtherFocusReason);
+        const bool treeHadFocus = list.tree.hasFocus();
+        list.st.strCurDir = key;
+        SelectTreeNode(list, list.st.strCurDir);
+        DeactSubDirs(list.st, list.subDirs);
+        FillFileGrid(list, list.st.strCurDir);
+        if (!list.closed() && treeHadFocus)
+            list.tree.setFocus(Qt::OtherFocusReason);
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.TreeViewDirs_NodeClick : ") +
                          QString::fromUtf8(e.what()));
     }
 }
 
-void DeactSubDirs(frmLystrand &f)
+void DeactSubDirs(ProgramState &st, QCheckBox &chkSubDirs)
 {
     try {
         // Set by the program: the box's own click handling does not run, so
         // the folder is listed once, by the caller.
-        const QSignalBlocker block(f.chkSubDirs);
-        f.chkSubDirs->setChecked(false);
-        f.st.bSubDirs = false;
+        const QSignalBlocker block(&chkSubDirs);
+        chkSubDirs.setChecked(false);
+        st.bSubDirs = false;
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.DeactSubDirs : ") +
                          QString::fromUtf8(e.what()));
     }
 }
 
-void TreeViewDirs_BeforeLabelEdit(frmLystrand &, bool &cancel)
+void TreeViewDirs_BeforeLabelEdit(bool &cancel)
 {
     cancel = true;
 }

@@ -1,7 +1,8 @@
 #include "tree/TreeLoad.h"
 
 #include "app/ProgramState.h"
-#include "app/frmLystrand.h"
+#include "app/StatusText.h"
+#include "filelist/ListControls.h"
 #include "platform/EventYield.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
@@ -144,10 +145,10 @@ QString TreeLoadStatus(bool goOn, const QString &curDir, const QString &remember
     return mentions ? remembered : QString();
 }
 
-void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
+void GetChildren(ListControls &list, const QString &pathIn, int depth, bool reload)
 {
-    ProgramState &st = f.st;
-    DirTree &tree = *f.TreeViewDirs;
+    ProgramState &st = list.st;
+    DirTree &tree = list.tree;
     QString path = pathIn;
     // After a close request nothing is loaded and the window is not touched;
     // setting bGoOn again would let the stopped work go on.
@@ -159,13 +160,13 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
         platform::SetPointer(platform::Pointer::Busy);
         st.strStatus = QStringLiteral("Preparing directory tree. Press [Esc] to abort: ") +
                        platform::DisplayFileName(path);
-        f.SetStatusBarText(st.strStatus);
+        list.status.SetStatusBarText(st.strStatus);
         if (!path.endsWith(u'/'))
             path += u'/';
 
         if (platform::IsFolderPath(path)) {
             if (reload)
-                LooseChildren(f, path);
+                LooseChildren(st, tree, path);
             QStringList names;
             if (st.bGoOn)
                 names = SubFolderNames(path);
@@ -191,7 +192,7 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
                     if (!st.bGoOn)
                         break;
                     if (depth > 1)
-                        GetChildren(f, path + name, depth - 1, false);
+                        GetChildren(list, path + name, depth - 1, false);
                     platform::DoEvents();
                 }
             }
@@ -201,8 +202,8 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
         if (st.bQuit)
             return;
         st.strStatus = TreeLoadStatus(st.bGoOn, st.strCurDir, remembered);
-        ShowStatus(st, f);
-        SelectTreeNode(f, st.strCurDir);
+        ShowStatus(st, list.status);
+        SelectTreeNode(list, st.strCurDir);
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);
         if (st.bQuit)
@@ -212,13 +213,12 @@ void GetChildren(frmLystrand &f, const QString &pathIn, int depth, bool reload)
     }
 }
 
-void LooseChildren(frmLystrand &f, QString &path)
+void LooseChildren(const ProgramState &st, DirTree &tree, QString &path)
 {
     try {
         platform::SetPointer(platform::Pointer::Busy);
         if (!path.endsWith(u'/'))
             path += u'/';
-        DirTree &tree = *f.TreeViewDirs;
         QTreeWidgetItem *node = tree.Node(path);
         if (!node || node->childCount() == 0)
             return;
@@ -232,7 +232,7 @@ void LooseChildren(frmLystrand &f, QString &path)
             tree.DropLastChildren(node, chunk);
             chunk = std::min(chunk * 2, 256);
             platform::DoEvents();
-            if (!f.st.bGoOn)
+            if (!st.bGoOn)
                 return;
             // The tree may have changed during the yield.
             node = tree.Node(path);
@@ -246,11 +246,12 @@ void LooseChildren(frmLystrand &f, QString &path)
 }
 
 namespace {
-void expandOrCollapse(frmLystrand &f, QTreeWidgetItem *node, int depth, const char *handler)
+void expandOrCollapse(ListControls &list, QTreeWidgetItem *node, int depth, const char *handler)
 {
-    if (f.st.bQuit)
+    const ProgramState &st = list.st;
+    if (st.bQuit)
         return;
-    DirTree *tree = f.TreeViewDirs;
+    DirTree *tree = &list.tree;
     QWidget *window = tree->window();
     const bool hadFocus = window->focusWidget() == tree;
     QWidget *movedTo = nullptr;
@@ -258,20 +259,20 @@ void expandOrCollapse(frmLystrand &f, QTreeWidgetItem *node, int depth, const ch
     // comes back when the load ends, unless something else took it meanwhile
     // (the pattern box, when the listed folder's node went).
     const auto enable = [&] {
-        if (f.st.bQuit)
+        if (st.bQuit)
             return;
         tree->setEnabled(true);
         if (hadFocus && window->focusWidget() == movedTo)
             tree->setFocus(Qt::OtherFocusReason);
     };
     try {
-        f.st.bNoTreeSave = false;
+        list.st.bNoTreeSave = false;
         tree->setEnabled(false);
         movedTo = window->focusWidget();
-        GetChildren(f, DirTree::FullPath(node), depth, true);
+        GetChildren(list, DirTree::FullPath(node), depth, true);
         enable();
     } catch (const std::exception &e) {
-        if (f.st.bQuit)
+        if (st.bQuit)
             return;
         platform::MsgBox(QStringLiteral("frmLystrand.") + QString::fromLatin1(handler) +
                          QStringLiteral(" : ") + QString::fromUtf8(e.what()));
@@ -280,12 +281,12 @@ void expandOrCollapse(frmLystrand &f, QTreeWidgetItem *node, int depth, const ch
 }
 } // namespace
 
-void TreeViewDirs_Expand(frmLystrand &f, QTreeWidgetItem *node)
+void TreeViewDirs_Expand(ListControls &list, QTreeWidgetItem *node)
 {
-    expandOrCollapse(f, node, 2, "TreeViewDirs_Expand");
+    expandOrCollapse(list, node, 2, "TreeViewDirs_Expand");
 }
 
-void TreeViewDirs_Collapse(frmLystrand &f, QTreeWidgetItem *node)
+void TreeViewDirs_Collapse(ListControls &list, QTreeWidgetItem *node)
 {
-    expandOrCollapse(f, node, 0, "TreeViewDirs_Collapse");
+    expandOrCollapse(list, node, 0, "TreeViewDirs_Collapse");
 }

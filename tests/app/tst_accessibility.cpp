@@ -83,14 +83,14 @@ private Q_SLOTS:
         QVERIFY(label);
         const QString folder = dir_.path() + u'/';
         w.st.strCurDir = folder;
-        FillFileGrid(w.f, folder);
+        FillFileGrid(w.f.List(), folder);
         const QString summary = folder + QStringLiteral("*.* (3 Rows/6.0 KB)");
         QCOMPARE(w.st.strStatus, summary);
         QTRY_COMPARE(label->text(), summary);
         QCOMPARE(accessibleName(label), summary);
 
         w.st.strCurDir.clear();
-        FillFileGrid(w.f, QString());
+        FillFileGrid(w.f.List(), QString());
         QTRY_COMPARE(accessibleName(label), QStringLiteral("Click on folder to show content"));
         // No fixed label hides the text, on the label or on the bar around it.
         QVERIFY(label->accessibleName().isEmpty());

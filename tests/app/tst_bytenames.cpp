@@ -167,7 +167,7 @@ struct Window
     void list(const QString &folder)
     {
         st.strCurDir = folder;
-        FillFileGrid(f, folder);
+        FillFileGrid(f.List(), folder);
     }
 };
 
@@ -308,14 +308,14 @@ private Q_SLOTS:
             const QByteArray before = readBytes(platform::EncodeFileName(record_));
             const qint64 row = rowOf(w.st.DBArr, name);
             QVERIFY2(row > 0, name.toHex().constData());
-            FileGrid_DblClick(w.f, row);
+            FileGrid_DblClick(w.st, &w.f, row);
             const QByteArray expected = rootB_ + '/' + name + "\nEND\n";
             QTRY_COMPARE(readBytes(platform::EncodeFileName(record_)).mid(before.size()), expected);
         }
         // The same in a folder whose own name is not UTF-8.
         w.list(dff_);
         const QByteArray before = readBytes(platform::EncodeFileName(record_));
-        FileGrid_DblClick(w.f, rowOf(w.st.DBArr, "in\xff.txt"));
+        FileGrid_DblClick(w.st, &w.f, rowOf(w.st.DBArr, "in\xff.txt"));
         QTRY_COMPARE(readBytes(platform::EncodeFileName(record_)).mid(before.size()),
                      rootB_ + "/d\xff/in\xff.txt\nEND\n");
         QCOMPARE(boxes_->texts(), QStringList{});
@@ -326,7 +326,7 @@ private Q_SLOTS:
         QMap<QString, NodeInfo> before;
         {
             Form w;
-            LoadRegs(w.f);
+            w.f.LoadSettings();
             w.st.bShowFiles = true;
             addDrives(w.f, {root_});
             click(w.f, node(w.f, root_));
@@ -348,10 +348,10 @@ private Q_SLOTS:
         QVERIFY(saved.contains(r + "d%FF/|4|" + r + "d%FF/s%FE/|s\uFFFD|CF|0"));
 
         Form w;
-        LoadRegs(w.f);
+        w.f.LoadSettings();
         w.st.bShowFiles = true;
         addDrives(w.f, {root_});
-        LoadTVfromReg(w.f);
+        LoadTVfromReg(w.f.List());
         QCOMPARE(snapshot(*w.f.TreeViewDirs), before);
         QCOMPARE(w.st.strCurDir, dff_);
         QCOMPARE(rowBytes(w.st.DBArr), (QSet<QByteArray>{"in\xff.txt"}));

@@ -47,7 +47,7 @@ struct Window
     void list(const QString &folder)
     {
         st.strCurDir = folder;
-        FillFileGrid(f, folder);
+        FillFileGrid(f.List(), folder);
     }
 };
 

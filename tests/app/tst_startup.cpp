@@ -133,7 +133,7 @@ void TestStartup::escDuringDriveListing()
         if (++yields == 1)
             f.Form_KeyDown(vbKeyEscape, 0);
     });
-    GetSysDrives(f, drives);
+    GetSysDrives(f.st, *f.TreeViewDirs, drives);
     // The drive listed when Esc came, and one more.
     QCOMPARE(f.TreeViewDirs->topLevelItemCount(), 2);
     QCOMPARE(DirTree::Key(f.TreeViewDirs->topLevelItem(1)), b.path() + u'/');
@@ -173,24 +173,25 @@ void TestStartup::selectTreeNode()
     f.show();
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
-    GetSysDrives(f, {platform::DriveInfo{drive.path(), 2, QString(), QString()}});
+    GetSysDrives(f.st, *f.TreeViewDirs,
+                 {platform::DriveInfo{drive.path(), 2, QString(), QString()}});
     const QString key = drive.path() + u'/';
 
     // Empty path: the hint, in the status bar even while minimised.
     st.iWindowState = 1;
-    SelectTreeNode(f, QString());
+    SelectTreeNode(f.List(), QString());
     QCOMPARE(st.strStatus, QStringLiteral("Click on folder to show content"));
     QCOMPARE(f.StatusBarText(), st.strStatus);
     st.iWindowState = 0;
 
     // A loaded key: marked, independent of the selection.
     f.FileGrid->setFocus();
-    SelectTreeNode(f, key);
+    SelectTreeNode(f.List(), key);
     QCOMPARE(f.TreeViewDirs->DropHighlight(), f.TreeViewDirs->Node(key));
     QVERIFY(f.TreeViewDirs->selectedItems().isEmpty());
 
     // A missing key: mark cleared, focus in the pattern box.
-    SelectTreeNode(f, key + QStringLiteral("gone/"));
+    SelectTreeNode(f.List(), key + QStringLiteral("gone/"));
     QCOMPARE(f.TreeViewDirs->DropHighlight(), nullptr);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.txtPattern));
 }

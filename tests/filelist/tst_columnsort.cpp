@@ -51,13 +51,13 @@ struct Window
         f.chkShowFiles->setChecked(true);
         f.chkShowDirs->setChecked(true);
         // As at start-up: the name header carries the mark.
-        GridShowSort(f, st.iSortCol, st.iSortOrder);
+        GridShowSort(f.st, *f.FileGrid, st.iSortCol, st.iSortOrder);
         f.show();
     }
     void list(const QString &folder)
     {
         st.strCurDir = folder;
-        FillFileGrid(f, folder);
+        FillFileGrid(f.List(), folder);
     }
     // A click on the header as the user makes it.
     void clickHeader(int column)
@@ -224,7 +224,7 @@ private Q_SLOTS:
             QVERIFY(!w.f.TreeViewDirs->isEnabled());
             QVERIFY(!w.f.txtPattern->isEnabled());
         });
-        FileGrid_HeadClick(w.f, 1);
+        FileGrid_HeadClick(w.f.List(), 1);
         platform::SetYieldHook({});
         QVERIFY(saw);
         QCOMPARE(w.gridNames(),
@@ -253,7 +253,7 @@ private Q_SLOTS:
                 w.st.bGoOn = false;
             }
         });
-        FileGrid_HeadClick(w.f, 1);
+        FileGrid_HeadClick(w.f.List(), 1);
         platform::SetYieldHook({});
         QVERIFY(saw);
         QCOMPARE(w.gridNames(), before);

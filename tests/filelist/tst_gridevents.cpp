@@ -42,7 +42,7 @@ struct Window
         f.chkSubDirs->setChecked(subDirs);
         f.show();
         st.strCurDir = folder;
-        FillFileGrid(f, folder);
+        FillFileGrid(f.List(), folder);
     }
     int gridRow(const QString &name) const
     {

@@ -4,6 +4,7 @@
 #include "app/frmLystrand.h"
 #include "filelist/FileGrid.h"
 #include "filelist/FileGridModel.h"
+#include "filelist/ListControls.h"
 #include "filelist/ListRefresh.h"
 #include "platform/EventYield.h"
 #include "support/TestSupport.h"
@@ -96,6 +97,14 @@ void verifyLocked(const frmLystrand &f, bool locked)
     }
 }
 
+// Where a refresh without the window shows its status.
+struct StatusRecorder : StatusOutput
+{
+    QStringList captions, bar;
+    void SetCaption(const QString &text) override { captions << text; }
+    void SetStatusBarText(const QString &text) override { bar << text; }
+};
+
 } // namespace
 
 class TestListRefresh : public QObject
@@ -162,7 +171,7 @@ private Q_SLOTS:
         w.st.bSubDirs = subDirs;
         w.f.txtPattern->setText(pattern);
         w.st.strCurDir = folder();
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QCOMPARE(w.st.strStatus, folder() + tail);
         QCOMPARE(w.f.StatusBarText(), w.st.strStatus);
         QCOMPARE(w.f.windowTitle(), QStringLiteral("Lystrand@Korvenix"));
@@ -178,7 +187,7 @@ private Q_SLOTS:
         testsupport::MsgBoxRecorder boxes;
         Window w;
         w.st.strCurDir = folder() + "gone/";
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QCOMPARE(w.st.strStatus, folder() + "gone/*.* (0 Rows/0.0 KB)");
         QCOMPARE(w.gridRows(), 0);
         QCOMPARE(boxes.texts(), QStringList{});
@@ -191,7 +200,7 @@ private Q_SLOTS:
         w.f.SetStatusBarText(QStringLiteral("before"));
         w.st.iWindowState = 1;
         w.st.strCurDir = folder();
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QCOMPARE(w.f.windowTitle(), folder() + "*.* (3 Rows/2.5 MB)");
         QCOMPARE(w.f.StatusBarText(), QStringLiteral("before"));
     }
@@ -203,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w.f));
         w.st.strCurDir = manyFolder();
         atYield(60, [&w] { pressKey(w.f, Qt::Key_Escape); });
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         const qint64 n = w.st.DBArr.UpperBound(1);
         QVERIFY2(n > 1 && n < 200, qPrintable(QString::number(n)));
         QCOMPARE(w.st.strStatus, manyFolder() + QStringLiteral("*.* (%1 Rows/%1.0 KB)").arg(n) +
@@ -237,7 +246,7 @@ private Q_SLOTS:
             verifyLocked(w.f, true);
             pressKey(w.f, Qt::Key_Escape);
         });
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QVERIFY(sawSort);
         QCOMPARE(w.st.strStatus, manyFolder() + "*.* (200 Rows/200.0 KB)");
         QCOMPARE(w.f.StatusBarText(), w.st.strStatus);
@@ -267,7 +276,7 @@ private Q_SLOTS:
                 w.st.bGoOn = false;
             }
         });
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QVERIFY(sawSort);
         QVERIFY(w.st.bBusy);
         verifyLocked(w.f, true);
@@ -296,10 +305,10 @@ private Q_SLOTS:
             if (byKey)
                 pressKey(w.f, Qt::Key_F5);
             else
-                FillFileGrid(w.f, folder());
+                FillFileGrid(w.f.List(), folder());
             after = w.st.DBArr.UpperBound(1);
         });
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QVERIFY(busyInside);
         QVERIFY(before > 0);
         QCOMPARE(after, before);
@@ -317,7 +326,7 @@ private Q_SLOTS:
             w.st.bQuit = true;
             w.st.bGoOn = false;
         });
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QVERIFY(!w.st.bGoOn);
         QVERIFY(w.st.bBusy);
         verifyLocked(w.f, true);
@@ -342,7 +351,7 @@ private Q_SLOTS:
             QTest::mouseClick(w.f.Toolbar2->widgetForAction(w.f.StyleAction("sw")), Qt::LeftButton);
             QCOMPARE(w.f.FileGrid->RowDividerStyle(), 1);
         });
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QVERIFY(checked);
         verifyLocked(w.f, false);
         QVERIFY(w.f.Toolbar2->isEnabled());
@@ -355,7 +364,7 @@ private Q_SLOTS:
         Window w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.f));
         w.st.strCurDir = folder();
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QCOMPARE(w.st.strStatus, folder() + "*.* (3 Rows/2.5 MB)");
 
         QTest::mouseClick(w.f.chkShowDirs, Qt::LeftButton);
@@ -406,7 +415,7 @@ private Q_SLOTS:
         Window w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.f));
         w.st.strCurDir = folder();
-        FillFileGrid(w.f, w.st.strCurDir);
+        FillFileGrid(w.f.List(), w.st.strCurDir);
         QCOMPARE(w.gridRows(), 3);
         w.st.strCurDir.clear();
         pressKey(w.f, Qt::Key_F5);
@@ -416,6 +425,45 @@ private Q_SLOTS:
         QCOMPARE(w.f.StatusBarText(), w.st.strStatus);
         QVERIFY(!w.st.bBusy);
         verifyLocked(w.f, false);
+    }
+
+    // Another front end lists with its own controls and no main window: the
+    // controls it names are locked during the work and free afterwards, its
+    // status output gets the summary and its grid the rows and the focus.
+    void refreshWithoutWindow()
+    {
+        ProgramState st;
+        st.bShowFiles = true;
+        st.bSubDirs = true;
+        QWidget host;
+        auto *tree = new DirTree(&host);
+        auto *grid = new ::FileGrid(&host);
+        grid->SetStore(&st.DBArr);
+        auto *pattern = new QLineEdit(QStringLiteral("*.txt"), &host);
+        auto *subDirs = new QCheckBox(&host);
+        auto *other = new QWidget(&host);
+        StatusRecorder status;
+        ListControls list{st, status, *tree, *grid, *pattern, *subDirs, {pattern, tree, other}};
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QList<bool> enabledInYield;
+        platform::SetYieldHook([&] {
+            if (enabledInYield.isEmpty()) {
+                for (const QWidget *w : std::as_const(list.lockedWhileBusy))
+                    enabledInYield << w->isEnabled();
+            }
+        });
+        st.strCurDir = folder();
+        FillFileGrid(list, st.strCurDir);
+        QCOMPARE(enabledInYield, QList<bool>({false, false, false}));
+        QVERIFY(pattern->isEnabled() && tree->isEnabled() && other->isEnabled());
+        QVERIFY(!st.bBusy);
+        QCOMPARE(st.strStatus, folder() + QStringLiteral("*.txt +subdirs (2 Rows/3.5 KB)"));
+        QCOMPARE(status.bar.last(), st.strStatus);
+        QCOMPARE(status.captions.last(), QStringLiteral("Lystrand@Korvenix"));
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("a.txt"));
+        QCOMPARE(QApplication::focusWidget(), grid);
     }
 };
 

@@ -26,7 +26,7 @@ struct Window
         f.chkShowFiles->setChecked(true);
         f.show();
         st.strCurDir = folder;
-        FillFileGrid(f, folder);
+        FillFileGrid(f.List(), folder);
     }
     void clickStyle(const char *key)
     {

@@ -141,13 +141,14 @@ private Q_SLOTS:
             w.f.chkShowFiles->setChecked(true);
             w.st.bShowFiles = true;
         }
-        GetSysDrives(w.f, {platform::DriveInfo{root_.path(), 2, QStringLiteral("ext4"), {}}});
+        GetSysDrives(w.st, *w.f.TreeViewDirs,
+                     {platform::DriveInfo{root_.path(), 2, QStringLiteral("ext4"), {}}});
         w.f.TreeViewDirs->SetExpanded(nodeOf(w, root_.path() + u'/'), true);
         QVERIFY(nodeOf(w, b_));
         w.f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.f));
         w.st.strCurDir = a_;
-        FillFileGrid(w.f, a_);
+        FillFileGrid(w.f.List(), a_);
         QCOMPARE(w.st.DBArr.UpperBound(1), qint64(kRows));
 
         const QByteArray undisturbed = run(w, command);

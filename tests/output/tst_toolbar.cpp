@@ -42,7 +42,7 @@ struct Fixture
         a.open(QIODevice::WriteOnly);
         a.write("hello");
     }
-    void list() { FillFileGrid(f, dir.path() + u'/'); }
+    void list() { FillFileGrid(f.List(), dir.path() + u'/'); }
     QString listFile() const { return dir.path() + QStringLiteral("//  DirListFile.txt"); }
 };
 } // namespace

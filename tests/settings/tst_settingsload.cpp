@@ -65,7 +65,7 @@ void TestSettingsLoad::cleanup()
 void TestSettingsLoad::firstRunWritesDefaults()
 {
     Form w;
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     QCOMPARE(stored(QStringLiteral("LtRW")), QStringLiteral("50"));
     QCOMPARE(stored(QStringLiteral("SDirs")), QStringLiteral("False"));
     QCOMPARE(stored(QStringLiteral("SFiles")), QStringLiteral("True"));
@@ -120,7 +120,7 @@ void TestSettingsLoad::storedValues()
     putText(QStringLiteral("SDirs"), sdirs);
     putText(QStringLiteral("SFiles"), sfiles);
     Form w;
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     QCOMPARE(w.st.iSplitPos, split);
     QCOMPARE(w.st.bShowDirs, dirs);
     QCOMPARE(w.st.bShowFiles, files);
@@ -142,7 +142,7 @@ void TestSettingsLoad::splitFromNumber()
     QVERIFY(regtest::setRaw(kKey, QStringLiteral("LtRW"), reg::REG_DWORD,
                             QByteArray(reinterpret_cast<const char *>(&sixty), 4)));
     Form w;
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     QCOMPARE(w.st.iSplitPos, 60);
     QVERIFY(boxes_->calls.isEmpty());
 }
@@ -173,7 +173,7 @@ void TestSettingsLoad::badText()
     putText(QStringLiteral("LtRW"), QStringLiteral("70"));
     putText(name, text);
     Form w;
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     QCOMPARE(boxes_->texts(), QStringList{message});
     // The remaining steps do not run: neither box ticked, neither flag set.
     QCOMPARE(w.st.iSplitPos, split);

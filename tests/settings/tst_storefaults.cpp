@@ -49,9 +49,9 @@ QStringList records()
 // A whole run: settings load, drives, restore, an option ticked, the save.
 void session(Form &w, const QString &root)
 {
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     addDrives(w.f, {root});
-    LoadTVfromReg(w.f);
+    LoadTVfromReg(w.f.List());
     w.f.TreeViewDirs->SetExpanded(node(w.f, root), true);
     w.st.strCurDir = root + u'/';
     w.f.chkShowDirs->setChecked(true);
@@ -303,9 +303,9 @@ void TestStoreFaults::busyAtStartIsNotReadOnly()
         return;
 
     Form w;
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     addDrives(w.f, {root_});
-    LoadTVfromReg(w.f);
+    LoadTVfromReg(w.f.List());
     // The restore read the store while it was locked.
     QCOMPARE(w.st.strCurDir, root_ + u'/');
     QVERIFY(boxes_->calls.isEmpty());

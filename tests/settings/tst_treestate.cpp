@@ -5,12 +5,17 @@
 #include "tree/TreeTestUtil.h"
 
 #include "app/Keyboard.h"
+#include "app/StatusText.h"
+#include "filelist/FileGrid.h"
+#include "filelist/ListControls.h"
 #include "platform/TermSignals.h"
 #include "settings/SettingsLoad.h"
 #include "settings/TreeState.h"
 #include "settings/modRegistry.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
@@ -96,7 +101,7 @@ int saveChild(int argc, char **argv)
         std::fprintf(stderr, "message: %s\n", qPrintable(c.text));
         std::_Exit(3);
     });
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     addDrives(w.f, {root});
     w.f.TreeViewDirs->SetExpanded(node(w.f, root), true);
     w.st.strCurDir = root + u'/';
@@ -123,7 +128,7 @@ int termChild(int argc, char **argv)
         std::_Exit(3);
     });
     platform::CloseOnTermSignals(&w.f);
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     addDrives(w.f, {root});
     w.f.TreeViewDirs->SetExpanded(node(w.f, root), true);
     w.st.strCurDir = root + u'/';
@@ -134,6 +139,29 @@ int termChild(int argc, char **argv)
     });
     return app.exec();
 }
+
+// The tree, grid and boxes of a front end other than the main window.
+struct BareControls : StatusOutput
+{
+    ProgramState st;
+    QWidget host;
+    DirTree *tree = new DirTree(&host);
+    ::FileGrid *grid = new ::FileGrid(&host);
+    QLineEdit *pattern = new QLineEdit(QStringLiteral("*.*"), &host);
+    QCheckBox *subDirs = new QCheckBox(&host);
+    QCheckBox *showDirs = new QCheckBox(&host);
+    QCheckBox *showFiles = new QCheckBox(&host);
+    QStringList bar;
+    ListControls list{st, *this, *tree, *grid, *pattern, *subDirs, {tree, grid}};
+    BareControls()
+    {
+        grid->SetStore(&st.DBArr);
+        LoadRegs(
+            st, [] {}, *showDirs, *showFiles);
+    }
+    void SetCaption(const QString &) override {}
+    void SetStatusBarText(const QString &text) override { bar << text; }
+};
 
 } // namespace
 
@@ -146,6 +174,7 @@ private Q_SLOTS:
     void cleanup();
 
     void saveAndRestartRoundTrip();
+    void roundTripWithoutWindow();
     void deletedFoldersSkipped();
     void badRecordEndsRestore_data();
     void badRecordEndsRestore();
@@ -194,7 +223,7 @@ void TestTreeState::saveAndRestartRoundTrip()
     QStringList listBefore;
     {
         Form w;
-        LoadRegs(w.f);
+        w.f.LoadSettings();
         addDrives(w.f, {root_, other});
         click(w.f, node(w.f, root_));
         node(w.f, root_ + "/A")->setExpanded(true);
@@ -217,14 +246,57 @@ void TestTreeState::saveAndRestartRoundTrip()
     QVERIFY(saved.contains(rec(root_ + u'/', root_ + "/x%257Cy/", "x%257Cy", "CF", "0")));
 
     Form w;
-    LoadRegs(w.f);
+    w.f.LoadSettings();
     addDrives(w.f, {root_, other});
-    LoadTVfromReg(w.f);
+    LoadTVfromReg(w.f.List());
     QCOMPARE(snapshot(*w.f.TreeViewDirs), before);
     QCOMPARE(w.st.strCurDir, root_ + "/A/B/");
     QCOMPARE(w.f.TreeViewDirs->DropHighlight(), node(w.f, root_ + "/A/B"));
     QCOMPARE(listedNames(w.st), listBefore);
     QVERIFY(node(w.f, root_ + "/A/pipe|name/x"));
+    QVERIFY(boxes_->calls.isEmpty());
+}
+
+void TestTreeState::roundTripWithoutWindow()
+{
+    // A front end with its own tree, grid and boxes saves and restores the
+    // tree through the same procedures as the main window.
+    mk(root_, QStringLiteral("A/B"));
+    mk(root_, QStringLiteral("A/C"));
+    touch(root_ + "/A/B/listed.txt");
+    const QString r = root_ + u'/';
+    const QList<platform::DriveInfo> drives{{root_, 2, QStringLiteral("ext4"), QString()}};
+    QMap<QString, NodeInfo> before;
+    {
+        BareControls b;
+        GetSysDrives(b.st, *b.tree, drives);
+        b.tree->SetSorted(b.tree->Add(r, DirTree::tvwChild, r + "A/", "A", "CF"), true);
+        for (const QString name : {"B", "C"})
+            b.tree->SetSorted(
+                b.tree->Add(r + "A/", DirTree::tvwChild, r + "A/" + name + u'/', name, "CF"), true);
+        b.tree->SetExpanded(b.tree->Node(r), true);
+        b.tree->SetExpanded(b.tree->Node(r + "A/"), true);
+        b.st.strCurDir = r + "A/B/";
+        b.st.iSplitPos = 30;
+        before = snapshot(*b.tree);
+        StoreTVinReg(b.st, b, *b.tree);
+    }
+    QCOMPARE(stored(QString(), QStringLiteral("LtRW")), QStringLiteral("30"));
+    QCOMPARE(stored(QString(), QStringLiteral("LastDir")), r + "A/B/");
+    QCOMPARE(records(),
+             QStringList({rec(QString(), r, root_, "Fixed", "1"), rec(r, r + "A/", "A", "CF", "1"),
+                          rec(r + "A/", r + "A/B/", "B", "CF", "0"),
+                          rec(r + "A/", r + "A/C/", "C", "CF", "0")}));
+
+    BareControls b;
+    GetSysDrives(b.st, *b.tree, drives);
+    LoadTVfromReg(b.list);
+    QCOMPARE(snapshot(*b.tree), before);
+    QCOMPARE(b.st.strCurDir, r + "A/B/");
+    QCOMPARE(b.tree->DropHighlight(), b.tree->Node(r + "A/B/"));
+    QCOMPARE(listedNames(b.st), QStringList{"listed.txt"});
+    QCOMPARE(b.grid->model()->rowCount(), 1);
+    QCOMPARE(b.bar.last(), r + "A/B/*.* (1 Row/0.0 KB)");
     QVERIFY(boxes_->calls.isEmpty());
 }
 
@@ -243,7 +315,7 @@ void TestTreeState::deletedFoldersSkipped()
     Form w;
     w.st.bShowFiles = true;
     addDrives(w.f, {root_});
-    LoadTVfromReg(w.f);
+    LoadTVfromReg(w.f.List());
     QVERIFY(node(w.f, root_)->isExpanded());
     QVERIFY(node(w.f, root_ + "/A")->isExpanded());
     QCOMPARE(childTexts(node(w.f, root_ + "/A")), QStringList{"keep"});
@@ -287,7 +359,7 @@ void TestTreeState::badRecordEndsRestore()
     Form w;
     w.st.bShowFiles = true;
     addDrives(w.f, {root_});
-    LoadTVfromReg(w.f);
+    LoadTVfromReg(w.f.List());
     QCOMPARE(boxes_->texts(), QStringList{message});
     QVERIFY(!node(w.f, root_ + "/Z"));
     // Neither the last folder nor the hint.
@@ -308,7 +380,7 @@ void TestTreeState::recordsUpToGap()
     {
         Form w;
         addDrives(w.f, {root_});
-        LoadTVfromReg(w.f);
+        LoadTVfromReg(w.f.List());
         QVERIFY(boxes_->calls.isEmpty());
         QCOMPARE(w.f.TreeViewDirs->NodeCount(), 2);
         QVERIFY(!node(w.f, root_ + "/A")->isExpanded());
@@ -356,7 +428,7 @@ void TestTreeState::escDuringRestore()
             if (++yields == 1)
                 w.f.Form_KeyDown(vbKeyEscape, 0);
         });
-        LoadTVfromReg(w.f);
+        LoadTVfromReg(w.f.List());
     }
     QCOMPARE(childTexts(node(w.f, root_)), driveChildren);
     QVERIFY(!node(w.f, root_ + "/c0") || !node(w.f, root_ + "/c0")->isExpanded());
@@ -437,7 +509,7 @@ void TestTreeState::moreRecordsThan16Bits()
     const QString r = root_ + u'/';
     {
         Form w;
-        LoadRegs(w.f);
+        w.f.LoadSettings();
         addDrives(w.f, {root_});
         DirTree &tree = *w.f.TreeViewDirs;
         tree.SetSorted(tree.Add(r, DirTree::tvwChild, r + "d/", "d", "CF"), true);
@@ -453,7 +525,7 @@ void TestTreeState::moreRecordsThan16Bits()
 
     Form w;
     addDrives(w.f, {root_});
-    LoadTVfromReg(w.f);
+    LoadTVfromReg(w.f.List());
     QVERIFY(boxes_->calls.isEmpty());
     QCOMPARE(w.f.TreeViewDirs->NodeCount(), total);
     QCOMPARE(node(w.f, r + "d")->childCount(), kFolders);
@@ -478,7 +550,7 @@ void TestTreeState::unwritableStoreOneMessage()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    StoreTVinReg(w.f);
+    StoreTVinReg(w.st, w.f, *w.f.TreeViewDirs);
     // One message: what the first step shows, and why the store refuses.
     QCOMPARE(boxes_->texts(),
              QStringList{"Fehler: Unbekannter Fehler\n\nLystrand cannot save its settings: the "

@@ -133,16 +133,16 @@ struct Window
         st.bShowDirs = true;
         st.bShowFiles = true;
         st.strCurDir = folder;
-        FillFileGrid(f, folder);
+        FillFileGrid(f.List(), folder);
         if (sortCol != 1)
-            FileGrid_HeadClick(f, sortCol - 1);
+            FileGrid_HeadClick(f.List(), sortCol - 1);
         if (desc)
-            FileGrid_HeadClick(f, sortCol - 1);
+            FileGrid_HeadClick(f.List(), sortCol - 1);
         st.bShowDirs = dirs;
         st.bShowFiles = files;
         st.bSubDirs = subDirs;
         f.txtPattern->setText(pattern);
-        FillFileGrid(f, folder);
+        FillFileGrid(f.List(), folder);
     }
     QAction *fileMenu(const char *key) { return f.MenuAction(QStringLiteral("File"), key); }
 

@@ -46,7 +46,7 @@ inline void addDrives(frmLystrand &f, const QStringList &roots)
     QList<platform::DriveInfo> drives;
     for (const QString &r : roots)
         drives.append(platform::DriveInfo{r, 2, QStringLiteral("ext4"), QString()});
-    GetSysDrives(f, drives);
+    GetSysDrives(f.st, *f.TreeViewDirs, drives);
 }
 
 // The node of a folder path (its key is the path with one trailing "/").

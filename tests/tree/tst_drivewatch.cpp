@@ -150,8 +150,8 @@ void TestDriveWatch::stickMountedAndUnmounted()
     w.st.bShowFiles = true;
     w.st.bShowDirs = true;
     QList<platform::DriveInfo> table{drive(root_, 2)};
-    GetSysDrives(w.f, table);
-    DriveWatch watch(w.f, [&] { return table; });
+    GetSysDrives(w.st, *w.f.TreeViewDirs, table);
+    DriveWatch watch(w.f.List(), [&] { return table; });
     w.f.show();
     w.f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.f));
@@ -214,8 +214,8 @@ void TestDriveWatch::changeWaitsForRunningWork()
     Form w;
     w.st.bShowFiles = true;
     QList<platform::DriveInfo> table{drive(root_, 2), drive(stickPath, 1)};
-    GetSysDrives(w.f, table);
-    DriveWatch watch(w.f, [&] { return table; });
+    GetSysDrives(w.st, *w.f.TreeViewDirs, table);
+    DriveWatch watch(w.f.List(), [&] { return table; });
     if (!treeLoad)
         click(w.f, node(w.f, stickPath));
 
@@ -232,7 +232,7 @@ void TestDriveWatch::changeWaitsForRunningWork()
         if (treeLoad)
             w.f.TreeViewDirs->SetExpanded(node(w.f, stickPath), true);
         else
-            FillFileGrid(w.f, stickPath + "/");
+            FillFileGrid(w.f.List(), stickPath + "/");
     }
     QVERIFY(pulled);
     QVERIFY(nodeKeptDuringWork);
@@ -255,7 +255,7 @@ void TestDriveWatch::realMountFollowed()
         QSKIP("no private mount namespace here (unshare refused)");
     const QString point = mk(root_, QStringLiteral("ramdisk"));
     Form w;
-    GetSysDrives(w.f);
+    GetSysDrives(w.f.List());
     QVERIFY(w.f.findChild<DriveWatch *>());
     QCOMPARE(DirTree::Key(w.f.TreeViewDirs->topLevelItem(0)), QStringLiteral("/"));
     QVERIFY(!node(w.f, point));

@@ -42,7 +42,7 @@ private Q_SLOTS:
         w.st.bSubDirs = true;
         addDrives(w.f, {root_});
         testsupport::MsgBoxRecorder boxes;
-        ShowFolder(w.f, root_ + QStringLiteral("/a/b/c"));
+        ShowFolder(w.f.List(), root_ + QStringLiteral("/a/b/c"));
         const QString key = root_ + QStringLiteral("/a/b/c/");
         QCOMPARE(w.st.strCurDir, key);
         QTreeWidgetItem *c = node(w.f, key);
@@ -64,7 +64,7 @@ private Q_SLOTS:
         Form w;
         w.st.bShowDirs = true;
         addDrives(w.f, {root_});
-        ShowFolder(w.f, root_);
+        ShowFolder(w.f.List(), root_);
         QCOMPARE(w.st.strCurDir, root_ + u'/');
         QVERIFY(node(w.f, root_)->isExpanded());
         QCOMPARE(w.st.DBArr.UpperBound(1), 2);
@@ -75,11 +75,11 @@ private Q_SLOTS:
         Form w;
         w.st.bShowFiles = true;
         addDrives(w.f, {root_});
-        ShowFolder(w.f, root_ + QStringLiteral("/x"));
+        ShowFolder(w.f.List(), root_ + QStringLiteral("/x"));
         QVERIFY(node(w.f, root_)->isExpanded());
         mk(root_, QStringLiteral("later/deeper"));
         touch(root_ + QStringLiteral("/later/deeper/f.txt"));
-        ShowFolder(w.f, root_ + QStringLiteral("/later/deeper"));
+        ShowFolder(w.f.List(), root_ + QStringLiteral("/later/deeper"));
         QVERIFY(node(w.f, root_ + QStringLiteral("/later/deeper")));
         QCOMPARE(w.st.strCurDir, root_ + QStringLiteral("/later/deeper/"));
         QCOMPARE(w.st.DBArr.UpperBound(1), 1);
@@ -92,7 +92,7 @@ private Q_SLOTS:
         addDrives(w.f, {root_});
         testsupport::MsgBoxRecorder boxes;
         const QString missing = root_ + QStringLiteral("/a/gone");
-        ShowFolder(w.f, missing);
+        ShowFolder(w.f.List(), missing);
         QCOMPARE(w.st.strCurDir, missing + u'/');
         QCOMPARE(w.st.DBArr.UpperBound(1), 0);
         QCOMPARE(w.st.strStatus, missing + QStringLiteral("/*.* (0 Rows/0.0 KB)"));
