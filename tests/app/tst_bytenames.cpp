@@ -6,6 +6,7 @@
 #include "filelist/FileListTestMain.h"
 #include "output/RecordingHandler.h"
 #include "settings/RegistryTestUtil.h"
+#include "support/StoredSettings.h"
 #include "tree/TreeTestUtil.h"
 
 #include "filelist/FileGrid.h"
@@ -33,6 +34,8 @@
 
 using namespace treetest;
 using platform::DecodeFileName;
+using testsupport::storedRecords;
+using testsupport::storedValue;
 
 namespace {
 
@@ -125,30 +128,6 @@ qint64 rowOf(const FileRowStore &store, const QByteArray &relBytes)
         if (store.RelativePathBytes(r) == relBytes)
             return r;
     return -1;
-}
-
-// The stored text of a value under the program's key.
-std::optional<QString> stored(const QString &sub, const QString &name)
-{
-    const QString key = QStringLiteral("Software\\Korvenix\\Lystrand");
-    const regtest::Raw r = regtest::rawValue(sub.isEmpty() ? key : key + u'\\' + sub, name);
-    if (!r.found)
-        return std::nullopt;
-    QByteArray d = r.data;
-    if (d.endsWith('\0'))
-        d.chop(1);
-    return QString::fromUtf8(d);
-}
-
-QStringList storedRecords()
-{
-    QStringList out;
-    for (int n = 1;; ++n) {
-        const auto r = stored(QStringLiteral("LastDir"), QString::number(n));
-        if (!r)
-            return out;
-        out << *r;
-    }
 }
 
 // A window listing files and folders, without subfolders.
@@ -339,7 +318,7 @@ private Q_SLOTS:
         }
         // Foreign bytes as %XX; the UTF-8 records as they always were.
         const QString r = root_ + u'/';
-        QCOMPARE(stored(QString(), QStringLiteral("LastDir")), r + "d%FF/");
+        QCOMPARE(storedValue(QString(), QStringLiteral("LastDir")), r + "d%FF/");
         const QStringList saved = storedRecords();
         QCOMPARE(saved.size(), 6);
         QVERIFY(saved.contains(r + "|4|" + r + "a/|a|CF|0"));

@@ -6,13 +6,12 @@
 #include "StoreFixture.h"
 #include "output/ListText.h"
 #include "platform/Regional.h"
+#include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QProcess>
 #include <QtTest>
 
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -263,30 +262,12 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet(kChildLocale)) {
-        // Once per locale, each in a process of its own.
-        int failed = 0;
-        for (const char *locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-            env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-            env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
-            env.insert(QString::fromLatin1(kChildLocale), QString::fromLatin1(locale));
-            QProcess child;
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            QStringList args;
-            for (int i = 1; i < argc; ++i)
-                args << QString::fromLocal8Bit(argv[i]);
-            child.start(QString::fromLocal8Bit(argv[0]), args);
-            if (!child.waitForFinished(240000) || child.exitStatus() != QProcess::NormalExit ||
-                child.exitCode() != 0) {
-                std::fprintf(stderr, "FAIL under %s\n", locale);
-                ++failed;
-            }
-        }
-        return failed;
-    }
+    // Once per locale, each in a process of its own.
+    if (!qEnvironmentVariableIsSet(kChildLocale))
+        return testsupport::RunPerLocale(
+            argc, argv, kChildLocale,
+            {QStringLiteral("en_US.UTF-8"), QStringLiteral("de_DE.UTF-8")},
+            {{QStringLiteral("TZ"), QStringLiteral("Europe/Berlin")}});
     QGuiApplication app(argc, argv);
     TestListText test;
     return QTest::qExec(&test, argc, argv);

@@ -4,6 +4,7 @@
 // read-only bind mount (so that they hold for root as well).
 
 #include "settings/RegistryTestUtil.h"
+#include "support/StoredSettings.h"
 #include "tree/TreeTestUtil.h"
 
 #include "settings/SettingsLoad.h"
@@ -19,32 +20,10 @@
 #include <memory>
 
 using namespace treetest;
+using testsupport::storedRecords;
+using testsupport::storedValue;
 
 namespace {
-
-const QString kKey = QStringLiteral("Software\\Korvenix\\Lystrand");
-
-std::optional<QString> stored(const QString &sub, const QString &name)
-{
-    const regtest::Raw r = regtest::rawValue(sub.isEmpty() ? kKey : kKey + u'\\' + sub, name);
-    if (!r.found)
-        return std::nullopt;
-    QByteArray d = r.data;
-    if (d.endsWith('\0'))
-        d.chop(1);
-    return QString::fromUtf8(d);
-}
-
-QStringList records()
-{
-    QStringList out;
-    for (int n = 1;; ++n) {
-        const auto r = stored(QStringLiteral("LastDir"), QString::number(n));
-        if (!r)
-            return out;
-        out << *r;
-    }
-}
 
 // A whole run: settings load, drives, restore, an option ticked, the save.
 void session(Form &w, const QString &root)
@@ -205,7 +184,7 @@ void TestStoreFaults::unwritableStoreOneMessage()
         earlierRun();
         bindTarget = how == QLatin1String("ro-file") ? storeFile : QFileInfo(storeFile).path();
     }
-    const QStringList before = records();
+    const QStringList before = storedRecords();
 
     QProcess child;
     const QString self = QCoreApplication::applicationFilePath();
@@ -226,15 +205,15 @@ void TestStoreFaults::unwritableStoreOneMessage()
     QCOMPARE(boxesOf(out), QStringList{QString(message).replace("{store}", storeFile)});
 
     reg::CloseStore();
-    QCOMPARE(records(), before);
+    QCOMPARE(storedRecords(), before);
     if (how != QLatin1String("folder"))
-        QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("False"));
+        QCOMPARE(storedValue(QString(), QStringLiteral("SDirs")), QStringLiteral("False"));
 }
 
 void TestStoreFaults::busyStoreSaveIsWholeOrNothing()
 {
     earlierRun();
-    const QStringList before = records();
+    const QStringList before = storedRecords();
     QVERIFY(!before.isEmpty());
     reg::SetBusyTimeout(600);
     QProcess holder;
@@ -258,8 +237,8 @@ void TestStoreFaults::busyStoreSaveIsWholeOrNothing()
         QStringLiteral("Waiting for the settings store: another program is using it...")));
     release(holder);
     reg::CloseStore();
-    QCOMPARE(records(), before);
-    QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("False"));
+    QCOMPARE(storedRecords(), before);
+    QCOMPARE(storedValue(QString(), QStringLiteral("SDirs")), QStringLiteral("False"));
 }
 
 void TestStoreFaults::busyStoreWaitsForTheLock()
@@ -288,9 +267,9 @@ void TestStoreFaults::busyStoreWaitsForTheLock()
         QStringLiteral("Waiting for the settings store: another program is using it...")));
     reg::CloseStore();
     // The whole new state: the drive expanded with its three folders, the option.
-    QCOMPARE(records().size(), 4);
-    QCOMPARE(records().first(), QStringLiteral("|0|%1/|%1|Fixed|1").arg(root_));
-    QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("True"));
+    QCOMPARE(storedRecords().size(), 4);
+    QCOMPARE(storedRecords().first(), QStringLiteral("|0|%1/|%1|Fixed|1").arg(root_));
+    QCOMPARE(storedValue(QString(), QStringLiteral("SDirs")), QStringLiteral("True"));
 }
 
 void TestStoreFaults::busyAtStartIsNotReadOnly()
@@ -317,8 +296,8 @@ void TestStoreFaults::busyAtStartIsNotReadOnly()
     w.f.Form_Unload();
     QVERIFY(boxes_->calls.isEmpty());
     reg::CloseStore();
-    QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("True"));
-    QCOMPARE(records().value(0), QStringLiteral("|0|%1/|%1|Fixed|0").arg(root_));
+    QCOMPARE(storedValue(QString(), QStringLiteral("SDirs")), QStringLiteral("True"));
+    QCOMPARE(storedRecords().value(0), QStringLiteral("|0|%1/|%1|Fixed|0").arg(root_));
 }
 
 int main(int argc, char **argv)

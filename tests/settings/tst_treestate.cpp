@@ -2,6 +2,7 @@
 // folders and a real store in a private config home.
 
 #include "settings/RegistryTestUtil.h"
+#include "support/StoredSettings.h"
 #include "tree/TreeTestUtil.h"
 
 #include "app/Keyboard.h"
@@ -27,9 +28,10 @@
 #include <sys/stat.h>
 
 using namespace treetest;
+using testsupport::storedRecords;
+using testsupport::storedValue;
 
 namespace {
-const QString kKey = QStringLiteral("Software\\Korvenix\\Lystrand");
 
 QString recordPath(int n)
 {
@@ -39,30 +41,6 @@ QString recordPath(int n)
 QString lastDirPath()
 {
     return SettingsKey() + QStringLiteral("\\LastDir");
-}
-
-// The stored text of a value under the program's key, or nothing.
-std::optional<QString> stored(const QString &sub, const QString &name)
-{
-    const regtest::Raw r = regtest::rawValue(sub.isEmpty() ? kKey : kKey + u'\\' + sub, name);
-    if (!r.found)
-        return std::nullopt;
-    QByteArray d = r.data;
-    if (d.endsWith('\0'))
-        d.chop(1);
-    return QString::fromUtf8(d);
-}
-
-// Records 1, 2, ... up to the first missing number.
-QStringList records()
-{
-    QStringList out;
-    for (int n = 1;; ++n) {
-        const auto r = stored(QStringLiteral("LastDir"), QString::number(n));
-        if (!r)
-            return out;
-        out << *r;
-    }
 }
 
 void writeRecords(const QStringList &recs, int first = 1)
@@ -235,8 +213,8 @@ void TestTreeState::saveAndRestartRoundTrip()
         QCOMPARE(listBefore, QStringList{"listed.txt"});
         w.f.close();
     }
-    QCOMPARE(stored(QString(), QStringLiteral("LastDir")), root_ + "/A/B/");
-    const QStringList saved = records();
+    QCOMPARE(storedValue(QString(), QStringLiteral("LastDir")), root_ + "/A/B/");
+    const QStringList saved = storedRecords();
     QCOMPARE(saved.size(), before.size());
     QCOMPARE(saved.first(), rec(QString(), root_ + u'/', root_, QStringLiteral("Fixed"), "1"));
     // Names holding the separator or "%" are escaped; other records stay plain.
@@ -281,9 +259,9 @@ void TestTreeState::roundTripWithoutWindow()
         before = snapshot(*b.tree);
         StoreTVinReg(b.st, b, *b.tree);
     }
-    QCOMPARE(stored(QString(), QStringLiteral("LtRW")), QStringLiteral("30"));
-    QCOMPARE(stored(QString(), QStringLiteral("LastDir")), r + "A/B/");
-    QCOMPARE(records(),
+    QCOMPARE(storedValue(QString(), QStringLiteral("LtRW")), QStringLiteral("30"));
+    QCOMPARE(storedValue(QString(), QStringLiteral("LastDir")), r + "A/B/");
+    QCOMPARE(storedRecords(),
              QStringList({rec(QString(), r, root_, "Fixed", "1"), rec(r, r + "A/", "A", "CF", "1"),
                           rec(r + "A/", r + "A/B/", "B", "CF", "0"),
                           rec(r + "A/", r + "A/C/", "C", "CF", "0")}));
@@ -326,7 +304,7 @@ void TestTreeState::deletedFoldersSkipped()
     QCOMPARE(w.st.strStatus, QStringLiteral("Click on folder to show content"));
     QVERIFY(boxes_->calls.isEmpty());
     // The restore changes nothing in the store.
-    QCOMPARE(records().size(), 5);
+    QCOMPARE(storedRecords().size(), 5);
 }
 
 void TestTreeState::badRecordEndsRestore_data()
@@ -388,9 +366,9 @@ void TestTreeState::recordsUpToGap()
         w.f.close();
     }
     // The save replaces 1 and 2; record 4, beyond the gap, stays unread.
-    QCOMPARE(records(),
+    QCOMPARE(storedRecords(),
              (QStringList{rec("", r, root_, "Fixed", "0"), rec(r, r + "A/", "A", "CF", "0")}));
-    QCOMPARE(stored(QStringLiteral("LastDir"), QStringLiteral("4")), fourth);
+    QCOMPARE(storedValue(QStringLiteral("LastDir"), QStringLiteral("4")), fourth);
 }
 
 void TestTreeState::escDuringRestore_data()
@@ -439,11 +417,11 @@ void TestTreeState::escDuringRestore()
     // Closing now keeps only the options and the split.
     w.st.iSplitPos = 40;
     w.f.close();
-    QVERIFY(records().isEmpty());
-    QVERIFY(!stored(QString(), QStringLiteral("LastDir")));
-    QCOMPARE(stored(QString(), QStringLiteral("LtRW")), QStringLiteral("40"));
-    QCOMPARE(stored(QString(), QStringLiteral("SDirs")), QStringLiteral("False"));
-    QCOMPARE(stored(QString(), QStringLiteral("SFiles")), QStringLiteral("True"));
+    QVERIFY(storedRecords().isEmpty());
+    QVERIFY(!storedValue(QString(), QStringLiteral("LastDir")));
+    QCOMPARE(storedValue(QString(), QStringLiteral("LtRW")), QStringLiteral("40"));
+    QCOMPARE(storedValue(QString(), QStringLiteral("SDirs")), QStringLiteral("False"));
+    QCOMPARE(storedValue(QString(), QStringLiteral("SFiles")), QStringLiteral("True"));
     QVERIFY(boxes_->calls.isEmpty());
 }
 
@@ -468,9 +446,9 @@ void TestTreeState::killDuringSaveKeepsOldTree()
     if (QTest::currentTestFailed())
         return;
     reg::CloseStore();
-    const QStringList full = records();
+    const QStringList full = storedRecords();
     QCOMPARE(full.size(), 1 + 120 * 2);
-    QCOMPARE(stored(QString(), QStringLiteral("LastDir")), r);
+    QCOMPARE(storedValue(QString(), QStringLiteral("LastDir")), r);
 
     // The state of an earlier run, then a save killed halfway through.
     const QStringList previous{rec("", r, root_, "Fixed", "0"),
@@ -485,15 +463,15 @@ void TestTreeState::killDuringSaveKeepsOldTree()
     if (QTest::currentTestFailed())
         return;
     reg::CloseStore();
-    const QStringList after = records();
+    const QStringList after = storedRecords();
     if (after.size() == previous.size()) {
         QCOMPARE(after, previous);
-        QCOMPARE(stored(QString(), QStringLiteral("LastDir")), r + "f000/");
+        QCOMPARE(storedValue(QString(), QStringLiteral("LastDir")), r + "f000/");
     } else {
         QCOMPARE(after, full);
-        QCOMPARE(stored(QString(), QStringLiteral("LastDir")), r);
+        QCOMPARE(storedValue(QString(), QStringLiteral("LastDir")), r);
     }
-    QVERIFY(!stored(QStringLiteral("LastDir"), QString::number(after.size() + 1)));
+    QVERIFY(!storedValue(QStringLiteral("LastDir"), QString::number(after.size() + 1)));
 }
 
 void TestTreeState::moreRecordsThan16Bits()
@@ -519,9 +497,9 @@ void TestTreeState::moreRecordsThan16Bits()
         w.f.Form_Unload();
     }
     const int total = kFolders + 2;
-    QCOMPARE(stored(QStringLiteral("LastDir"), QString::number(total)),
+    QCOMPARE(storedValue(QStringLiteral("LastDir"), QString::number(total)),
              rec(r + "d/", r + "d/32999/", "32999", "CF", "0"));
-    QVERIFY(!stored(QStringLiteral("LastDir"), QString::number(total + 1)));
+    QVERIFY(!storedValue(QStringLiteral("LastDir"), QString::number(total + 1)));
 
     Form w;
     addDrives(w.f, {root_});
@@ -574,8 +552,8 @@ void TestTreeState::endOfSessionSaves()
     QCOMPARE(child.exitCode(), 0);
 
     reg::CloseStore();
-    QCOMPARE(records().size(), 11);
-    QCOMPARE(stored(QString(), QStringLiteral("LastDir")), root_ + u'/');
+    QCOMPARE(storedRecords().size(), 11);
+    QCOMPARE(storedValue(QString(), QStringLiteral("LastDir")), root_ + u'/');
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QProcess>
+
+#include <cstdio>
 
 namespace testsupport {
 
@@ -61,6 +64,33 @@ QString TempXdg::configHome() const
 QString TempXdg::dataHome() const
 {
     return QDir(dir_.path()).filePath(QStringLiteral("data"));
+}
+
+int RunPerLocale(int argc, char **argv, const char *childVar, const QStringList &locales,
+                 const QList<QPair<QString, QString>> &extra)
+{
+    int failed = 0;
+    for (const QString &locale : locales) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("LANG"), locale);
+        for (const auto &[name, value] : extra)
+            env.insert(name, value);
+        env.insert(QString::fromLatin1(childVar), locale);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        child.start(QString::fromLocal8Bit(argv[0]), args);
+        if (!child.waitForFinished(240000) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0) {
+            std::fprintf(stderr, "FAIL under %s\n", qPrintable(locale));
+            ++failed;
+        }
+    }
+    return failed;
 }
 
 } // namespace testsupport

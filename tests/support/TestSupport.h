@@ -6,7 +6,9 @@
 #include "platform/MessageBox.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -38,5 +40,14 @@ private:
     QByteArray saved_[4];
     bool had_[4] = {};
 };
+
+// For a test program whose cases must hold under several locales: runs the
+// program again once per locale, each in a process of its own with LC_ALL
+// and LANG set to it, `childVar` set to its name and the `extra` variables
+// set; the output goes through. Returns the count of locales whose run
+// failed (each also named on stderr). The program's main calls this unless
+// `childVar` is set, in which case it is the child and runs the cases.
+int RunPerLocale(int argc, char **argv, const char *childVar, const QStringList &locales,
+                 const QList<QPair<QString, QString>> &extra = {});
 
 } // namespace testsupport
