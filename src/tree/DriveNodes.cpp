@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "tree/DirTree.h"
+#include "tree/TreeLoad.h"
 
 #include <QLineEdit>
 
@@ -133,6 +134,30 @@ DriveChanges CompareDrives(const QList<platform::DriveInfo> &before,
     return changes;
 }
 
+bool DriveWatch::restoreMountPoint(DirTree &tree, const QString &key)
+{
+    // A drive that went leaves its mount point behind as an ordinary folder
+    // of the drive it lies on: it shows there again if that folder's node is
+    // in the tree, as a load would show it, without reloading its siblings.
+    if (key.size() < 2 || tree.Node(key) || !platform::IsFolderPath(key))
+        return false;
+    const qsizetype cut = key.lastIndexOf(u'/', key.size() - 2);
+    if (cut < 0)
+        return false;
+    const QString parentKey = key.left(cut + 1);
+    QTreeWidgetItem *parent = tree.Node(parentKey);
+    if (!parent)
+        return false;
+    const QString name = key.mid(cut + 1).chopped(1);
+    tree.SetSorted(tree.Add(parentKey, DirTree::tvwChild, key, platform::DisplayFileName(name),
+                            QStringLiteral("CF")),
+                   true);
+    // A visible folder has its own subfolders loaded, one level ahead.
+    if (parent->isExpanded() && HasSubFolders(key))
+        GetChildren(list_, key, 1, false);
+    return true;
+}
+
 DriveWatch::DriveWatch(ListControls &list, Reader read, bool followSystem)
     : QObject(&list.tree), list_(list), read_(std::move(read))
 {
@@ -203,6 +228,11 @@ void DriveWatch::apply()
                 tree.Add(QString(), DirTree::tvwFirst, key, d.rootPath, DriveImageKey(d.typeCode)),
                 true);
             listedMoved = listedMoved || curDir.startsWith(key);
+        }
+        for (const platform::DriveInfo &d : changes.removed) {
+            current = d.rootPath;
+            if (restoreMountPoint(tree, DriveKey(d.rootPath)))
+                listedMoved = listedMoved || curDir.startsWith(DriveKey(d.rootPath));
         }
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("modStd.MountsChanged : ") + QString::fromUtf8(e.what()) +

@@ -77,6 +77,8 @@ private:
     bool treeIsFree() const;
     void applyWhenFree();
     void apply();
+    // Shows the mount point `key` of a drive that went as a folder again; true if added.
+    bool restoreMountPoint(DirTree &tree, const QString &key);
 
     ListControls &list_;
     Reader read_;

@@ -12,6 +12,7 @@
 #include "tree/TreeLoad.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -181,10 +182,16 @@ void TestDriveWatch::stickMountedAndUnmounted()
     QCOMPARE(rows, 1);
     w.f.TreeViewDirs->setFocus();
 
+    // Pulled: the stick's files go with it and the empty mount point stays.
+    QVERIFY(QDir(stickPath).removeRecursively());
+    QVERIFY(QDir().mkdir(stickPath));
     table.removeLast();
     watch.MountsChanged();
     QCOMPARE(topLevelKeys(*w.f.TreeViewDirs), QStringList{root_ + "/"});
     QVERIFY(!node(w.f, stickPath + "/photos"));
+    // The mount point is a folder of the root drive again, where it was.
+    QCOMPARE(childTexts(node(w.f, root_ + "/media")), (QStringList{"other", "STICK"}));
+    QCOMPARE(node(w.f, stickPath)->childCount(), 0);
     // The tree's rule for a listed folder without a node; the list stays.
     QCOMPARE(w.f.TreeViewDirs->DropHighlight(), nullptr);
     QCOMPARE(QApplication::focusWidget(), w.f.txtPattern);
@@ -204,7 +211,7 @@ void TestDriveWatch::changeWaitsForRunningWork_data()
 void TestDriveWatch::changeWaitsForRunningWork()
 {
     // The stick is pulled while its folders load into the tree or while one
-    // of them is listed: its node stays until that work is over, then goes.
+    // of them is listed: its drive node stays until that work is over, then goes.
     QFETCH(bool, treeLoad);
     const QString stickPath = mk(root_, QStringLiteral("stick"));
     for (int i = 0; i < 40; ++i) {
@@ -243,9 +250,11 @@ void TestDriveWatch::changeWaitsForRunningWork()
     else
         QCOMPARE(w.f.FileGrid->model()->rowCount(), 40);
 
-    QTRY_VERIFY(!node(w.f, stickPath));
+    QTRY_COMPARE(topLevelKeys(*w.f.TreeViewDirs), QStringList{root_ + "/"});
     QVERIFY(!watch.Pending());
-    QCOMPARE(topLevelKeys(*w.f.TreeViewDirs), QStringList{root_ + "/"});
+    // Its mount point (not emptied here) is a folder of the root drive again.
+    QVERIFY(node(w.f, stickPath));
+    QCOMPARE(node(w.f, stickPath)->parent(), node(w.f, root_));
     QVERIFY2(boxes_->calls.isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
 }
 
