@@ -10,7 +10,7 @@
 #include "platform/EventYield.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
-#include "tree/DriveNodes.h"
+#include "tree/TreeMark.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

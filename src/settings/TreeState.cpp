@@ -13,7 +13,7 @@
 #include "settings/TreeRecord.h"
 #include "settings/modRegistry.h"
 #include "tree/DirTree.h"
-#include "tree/DriveNodes.h"
+#include "tree/TreeMark.h"
 
 #include <exception>
 

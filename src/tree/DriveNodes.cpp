@@ -9,6 +9,7 @@
 #include "platform/MousePointer.h"
 #include "tree/DirTree.h"
 #include "tree/TreeLoad.h"
+#include "tree/TreeMark.h"
 
 #include <QLineEdit>
 
@@ -86,24 +87,6 @@ bool IsDriveRoot(QString &path, const DirTree &tree)
         return false;
     const QTreeWidgetItem *node = tree.Node(path);
     return node && !node->parent();
-}
-
-void SelectTreeNode(ListControls &list, const QString &path)
-{
-    if (path.isEmpty()) {
-        list.st.strStatus = QStringLiteral("Click on folder to show content");
-        list.status.SetStatusBarText(list.st.strStatus);
-        return;
-    }
-    if (QTreeWidgetItem *node = list.tree.Node(path)) {
-        list.tree.SetDropHighlight(node);
-    } else {
-        list.tree.SetDropHighlight(nullptr);
-        // While a refresh has disabled the pattern box the focus cannot move
-        // there; it then stays where it is.
-        if (list.pattern.isEnabled())
-            list.pattern.setFocus();
-    }
 }
 
 DriveChanges CompareDrives(const QList<platform::DriveInfo> &before,

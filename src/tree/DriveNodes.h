@@ -29,11 +29,6 @@ void GetSysDrives(const ProgramState &st, DirTree &tree, const QList<platform::D
 // when it does not end in one.
 bool IsDriveRoot(QString &path, const DirTree &tree);
 
-// Marks the node whose key is the path; with an empty path shows the hint
-// "Click on folder to show content". A missing node clears the mark and
-// moves the focus to the pattern box.
-void SelectTreeNode(ListControls &list, const QString &path);
-
 // What changed between two readings of the drive list: the drives to add, in
 // the new reading's order, and the drives to remove. A mount point that now
 // holds another volume counts as one of each.

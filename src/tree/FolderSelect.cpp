@@ -7,6 +7,7 @@
 #include "tree/DirTree.h"
 #include "tree/DriveNodes.h"
 #include "tree/TreeLoad.h"
+#include "tree/TreeMark.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>

@@ -9,7 +9,7 @@
 #include "platform/MousePointer.h"
 #include "platform/Regional.h"
 #include "tree/DirTree.h"
-#include "tree/DriveNodes.h"
+#include "tree/TreeMark.h"
 
 #include <QCollator>
 

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "tree/DirTree.h"
 #include "tree/DriveNodes.h"
+#include "tree/TreeMark.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
