@@ -109,6 +109,12 @@ struct Store
     BusyNotice notice;
     std::chrono::steady_clock::time_point waitStart, lastNotice;
     bool noticeOn = false;
+    // The lock outlasted a whole wait: single writes give up at once until a
+    // write goes through, so that a program holding it for minutes costs one
+    // wait, not one per write (each holds the window). A batch (the save at
+    // exit) still waits in full.
+    bool lockOutlasted = false;
+    bool waitInFull = false;
     unsigned generation = 1;
     std::unordered_map<const char *, sqlite3_stmt *> stmts;
     std::unordered_map<std::uintptr_t, OpenHandle> handles;
@@ -169,12 +175,16 @@ int onBusy(void *, int count)
     Store &s = store();
     const auto now = std::chrono::steady_clock::now();
     if (count == 0) {
+        if (s.lockOutlasted && !s.waitInFull && s.txDepth == 0)
+            return 0;
         s.waitStart = now;
         s.lastNotice = {};
     }
     const auto waited = now - s.waitStart;
-    if (waited >= std::chrono::milliseconds(s.busyTimeoutMs))
+    if (waited >= std::chrono::milliseconds(s.busyTimeoutMs)) {
+        s.lockOutlasted = true;
         return 0;
+    }
     if (s.notice && waited >= kNoticeAfter && now - s.lastNotice >= kNoticeEvery) {
         s.lastNotice = now;
         s.noticeOn = true;
@@ -539,6 +549,8 @@ template <class Body> LSTATUS run(Mode mode, Body body)
             exec("RELEASE call");
         } else {
             exec(result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
+            if (mode == Mode::Write)
+                s.lockOutlasted = false;
         }
     } catch (const SqlFail &f) {
         if (nested) {
@@ -976,7 +988,9 @@ Transaction::Transaction()
         return;
     const QByteArray sql = s.txDepth == 0 ? QByteArray("BEGIN IMMEDIATE")
                                           : "SAVEPOINT batch" + QByteArray::number(s.txDepth);
+    s.waitInFull = true;
     const int rc = sqlite3_exec(s.db, sql.constData(), nullptr, nullptr, nullptr);
+    s.waitInFull = false;
     endWait();
     if (rc != SQLITE_OK) {
         setFault(statusOf(rc), sqliteReason(rc));
@@ -1004,10 +1018,14 @@ LSTATUS Transaction::commit()
     const QByteArray sql =
         depth_ == 1 ? QByteArray("COMMIT") : "RELEASE batch" + QByteArray::number(depth_ - 1);
     s.fault.reset();
+    s.waitInFull = true;
     const int rc = sqlite3_exec(s.db, sql.constData(), nullptr, nullptr, nullptr);
+    s.waitInFull = false;
     endWait();
     if (rc != SQLITE_OK && depth_ == 1)
         sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && depth_ == 1)
+        s.lockOutlasted = false;
     ++s.localSeq;
     return rc == SQLITE_OK ? ERROR_SUCCESS : setFault(statusOf(rc), sqliteReason(rc));
 }
@@ -1080,6 +1098,7 @@ void CloseStore()
     s.why.clear();
     s.fault.reset();
     s.reported.clear();
+    s.lockOutlasted = false;
     s.handles.clear();
     s.enums.clear();
     s.txDepth = 0;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void busyStoreSaveIsWholeOrNothing();
     void busyStoreWaitsForTheLock();
     void busyAtStartIsNotReadOnly();
+    void lockKeptPastTheWaitIsWaitedForOnce();
 
 private:
     // Starts a child that holds the lock; returns once it holds it.
@@ -298,6 +300,48 @@ void TestStoreFaults::busyAtStartIsNotReadOnly()
     reg::CloseStore();
     QCOMPARE(storedValue(QString(), QStringLiteral("SDirs")), QStringLiteral("True"));
     QCOMPARE(storedRecords().value(0), QStringLiteral("|0|%1/|%1|Fixed|0").arg(root_));
+}
+
+void TestStoreFaults::lockKeptPastTheWaitIsWaitedForOnce()
+{
+    // Another program keeps the store locked past the wait. The first write
+    // waits in full and reports it; later single writes (an option clicked,
+    // a default written at start) give up at once instead of holding the
+    // window for another whole wait each; the save at exit still waits in
+    // full; once the lock is gone, writes go through and wait normally again.
+    earlierRun();
+    reg::SetBusyTimeout(1500);
+    QProcess holder;
+    holdLock(holder);
+    if (QTest::currentTestFailed())
+        return;
+    const QString value = QStringLiteral("HKCU\\Software\\Korvenix\\Lystrand\\LtRW");
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!RegWrite(value, QStringLiteral("1"), 1));
+    QVERIFY2(waited.elapsed() >= 1500, qPrintable(QString::number(waited.elapsed())));
+    waited.restart();
+    QVERIFY(!RegWrite(value, QStringLiteral("2"), 1));
+    QVERIFY(!RegExists(value + QStringLiteral("New"), QStringLiteral("3"), 1)); // a default
+    // Two more full waits would take 3 s.
+    QVERIFY2(waited.elapsed() < 1500, qPrintable(QString::number(waited.elapsed())));
+    {
+        waited.restart();
+        reg::Transaction batch;
+        QVERIFY(!batch.isActive());
+        QVERIFY2(waited.elapsed() >= 1500, qPrintable(QString::number(waited.elapsed())));
+    }
+    QCOMPARE(
+        boxes_->texts(),
+        QStringList{QString::fromUtf8("Fehler: Fehler beim Erstellen eines Schl\xC3\xBCssels\n\n"
+                                      "Lystrand could not save its settings: the settings "
+                                      "store \"") +
+                    reg::StorePath() + "\" stayed locked by another program for 1.5 seconds."});
+
+    release(holder);
+    QVERIFY(RegWrite(value, QStringLiteral("4"), 1));
+    QCOMPARE(RegRead(value).toString(), QStringLiteral("4"));
+    QCOMPARE(boxes_->calls.size(), 1);
 }
 
 int main(int argc, char **argv)
