@@ -239,22 +239,9 @@ private Q_SLOTS:
 
     void unreadableFolderGivesNothing()
     {
-        if (geteuid() == 0) {
-            // Root reads every folder: this case runs again in a child that
-            // has dropped to an unprivileged user.
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QStringLiteral("setpriv"),
-                        {"--reuid=65534", "--regid=65534", "--clear-groups",
-                         QCoreApplication::applicationFilePath(), "unreadableFolderGivesNothing"});
-            QVERIFY(child.waitForFinished(120000));
-            const QByteArray log = child.readAll();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                     log.constData());
-            QVERIFY2(log.contains("PASS   : TestFolderScan::unreadableFolderGivesNothing"),
-                     log.constData());
+        // Root reads every folder: as root the case runs as an unprivileged user.
+        if (testsupport::RanCaseUnprivileged())
             return;
-        }
         QTemporaryDir d;
         QDir(d.path()).mkpath("locked");
         makeFile(d.filePath("locked/secret"));

@@ -248,14 +248,12 @@ private Q_SLOTS:
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         child.setProcessEnvironment(env);
-        QStringList args{QCoreApplication::applicationFilePath(), QStringLiteral("--save-child"),
-                         r + QStringLiteral("/listed/"), r + QStringLiteral("/program")};
-        // Root writes anywhere: the child drops to an unprivileged user.
-        if (geteuid() == 0)
-            args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                               QStringLiteral("--clear-groups")} +
-                   args;
-        child.start(geteuid() == 0 ? QStringLiteral("setpriv") : args.takeFirst(), args);
+        // Root writes anywhere: the child runs as an unprivileged user.
+        const auto [program, args] = testsupport::UnprivilegedCommand(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--save-child"), r + QStringLiteral("/listed/"),
+             r + QStringLiteral("/program")});
+        child.start(program, args);
         QVERIFY(child.waitForFinished(60000));
         const QByteArray out = child.readAllStandardOutput();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,

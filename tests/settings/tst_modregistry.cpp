@@ -2,10 +2,7 @@
 
 #include "settings/modRegistry.h"
 
-#include <QProcess>
 #include <QtTest>
-
-#include <unistd.h>
 
 using namespace regtest;
 
@@ -169,22 +166,10 @@ private Q_SLOTS:
 
     void readOnlyFolderWithStore()
     {
-        if (geteuid() == 0) {
-            // Folder permissions do not bind root: this case runs again in a
-            // child that has dropped to an unprivileged user.
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QStringLiteral("setpriv"),
-                        {"--reuid=65534", "--regid=65534", "--clear-groups",
-                         QCoreApplication::applicationFilePath(), "readOnlyFolderWithStore"});
-            QVERIFY(child.waitForFinished(120000));
-            const QByteArray log = child.readAll();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                     log.constData());
-            QVERIFY2(log.contains("PASS   : TestModRegistry::readOnlyFolderWithStore"),
-                     log.constData());
+        // Folder permissions do not bind root: as root the case runs as an
+        // unprivileged user.
+        if (testsupport::RanCaseUnprivileged())
             return;
-        }
         QVERIFY(RegWrite(kAppPath + "\\LtRW", QStringLiteral("60"), 1));
         reg::CloseStore();
         const QString folder = QFileInfo(store_->storeFile()).absolutePath();

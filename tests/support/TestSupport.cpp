@@ -1,9 +1,14 @@
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -91,6 +96,45 @@ int RunPerLocale(int argc, char **argv, const char *childVar, const QStringList 
         }
     }
     return failed;
+}
+
+QPair<QString, QStringList> UnprivilegedCommand(const QString &program, const QStringList &args)
+{
+    if (geteuid() != 0)
+        return {program, args};
+    return {QStringLiteral("setpriv"),
+            QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                        QStringLiteral("--clear-groups"), program} +
+                args};
+}
+
+bool RanCaseUnprivileged()
+{
+    if (geteuid() != 0)
+        return false;
+    QString testCase = QString::fromLatin1(QTest::currentTestFunction());
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    if (!tag.isEmpty())
+        testCase += u':' + tag;
+    const auto [program, args] =
+        UnprivilegedCommand(QCoreApplication::applicationFilePath(), {testCase});
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(program, args);
+    const bool finished = child.waitForFinished(120000);
+    const QString log = QString::fromUtf8(child.readAll());
+    const QRegularExpression pass(
+        QStringLiteral("^PASS   : \\w+::") +
+            QRegularExpression::escape(QString::fromLatin1(QTest::currentTestFunction()) + u'(' +
+                                       tag + u')') +
+            u'$',
+        QRegularExpression::MultilineOption);
+    const bool passed = finished && child.exitStatus() == QProcess::NormalExit &&
+                        child.exitCode() == 0 && log.contains(pass) &&
+                        log.contains(QStringLiteral(" 0 failed, 0 skipped,"));
+    QTest::qVerify(passed, "the case, run again as an unprivileged user", qPrintable(log), __FILE__,
+                   __LINE__);
+    return true;
 }
 
 } // namespace testsupport

@@ -50,4 +50,14 @@ private:
 int RunPerLocale(int argc, char **argv, const char *childVar, const QStringList &locales,
                  const QList<QPair<QString, QString>> &extra = {});
 
+// Permissions do not bind root, and the tests run as root in CI. A case about
+// them runs the command, or itself, as an unprivileged user (nobody, through
+// setpriv) when the test runs as root, and as it is otherwise.
+QPair<QString, QStringList> UnprivilegedCommand(const QString &program, const QStringList &args);
+// As root: runs the current case (and data row) of this test program again
+// as nobody, takes its failure, skip or missing pass as this case's failure,
+// and returns true, so that the caller returns. Otherwise returns false and
+// the case runs here.
+bool RanCaseUnprivileged();
+
 } // namespace testsupport

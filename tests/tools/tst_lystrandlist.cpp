@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -560,20 +561,21 @@ private Q_SLOTS:
                      qPrintable(r.err));
     }
 
-    void unreadableFolderAsAnotherUser()
+    void unreadableFolderIsNamed()
     {
-        // Root reads everything: the tool runs as nobody on a folder only root may read.
+        // A folder nobody may read; root reads everything, so as root the tool
+        // runs as an unprivileged user.
         const QString locked = tmp_.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(locked));
-        QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
         QVERIFY(::chmod(QFile::encodeName(tmp_.path()).constData(), 0755) == 0);
+        const auto restore =
+            qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0700); });
         QProcess p;
-        p.start(
-            QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-             QStringLiteral("--clear-groups"),
-             qEnvironmentVariable("LYSTRAND_TEST_BINARY_DIR") + QStringLiteral("/lystrand-list"),
-             locked});
+        const auto [program, args] = testsupport::UnprivilegedCommand(
+            qEnvironmentVariable("LYSTRAND_TEST_BINARY_DIR") + QStringLiteral("/lystrand-list"),
+            {locked});
+        p.start(program, args);
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
