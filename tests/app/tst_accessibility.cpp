@@ -4,6 +4,7 @@
 #include "app/ProgramState.h"
 #include "app/frmLystrand.h"
 #include "filelist/ListRefresh.h"
+#include "support/ListWindow.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -41,17 +42,8 @@ QString shownText(QWidget *w)
     return text;
 }
 
-struct Window
+struct Window : testsupport::ListWindow
 {
-    ProgramState st;
-    frmLystrand f{st};
-    Window()
-    {
-        st.bShowFiles = true;
-        const QSignalBlocker block(f.chkShowFiles);
-        f.chkShowFiles->setChecked(true);
-        f.show();
-    }
     QLabel *statusLabel() const { return f.StatusBar1->findChild<QLabel *>(); }
 };
 

@@ -18,6 +18,7 @@
 #include "settings/SettingsLoad.h"
 #include "settings/TreeState.h"
 #include "settings/modRegistry.h"
+#include "support/ListWindow.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -131,23 +132,9 @@ qint64 rowOf(const FileRowStore &store, const QByteArray &relBytes)
 }
 
 // A window listing files and folders, without subfolders.
-struct Window
+struct Window : testsupport::ListWindow
 {
-    ProgramState st;
-    frmLystrand f{st};
-    Window()
-    {
-        st.bShowFiles = true;
-        st.bShowDirs = true;
-        const QSignalBlocker b1(f.chkShowFiles), b2(f.chkShowDirs);
-        f.chkShowFiles->setChecked(true);
-        f.chkShowDirs->setChecked(true);
-    }
-    void list(const QString &folder)
-    {
-        st.strCurDir = folder;
-        FillFileGrid(f.List(), folder);
-    }
+    Window() : ListWindow(DirsToo | Hidden) {}
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "filelist/FileGridModel.h"
 #include "filelist/ListRefresh.h"
 #include "settings/RegistryApi.h"
+#include "support/ListWindow.h"
 #include "support/TestSupport.h"
 #include "tree/DirTree.h"
 
@@ -32,23 +33,9 @@ namespace {
 
 const QDateTime kTime(QDate(2003, 9, 9), QTime(14, 35, 12));
 
-struct Window
+// The private settings home comes first: the window reads its settings when made.
+struct Window : private testsupport::TempXdg, testsupport::ListWindow
 {
-    testsupport::TempXdg xdg;
-    ProgramState st;
-    frmLystrand f{st};
-    Window()
-    {
-        st.bShowFiles = true;
-        const QSignalBlocker block(f.chkShowFiles);
-        f.chkShowFiles->setChecked(true);
-        f.show();
-    }
-    void list(const QString &folder)
-    {
-        st.strCurDir = folder;
-        FillFileGrid(f.List(), folder);
-    }
 };
 
 } // namespace

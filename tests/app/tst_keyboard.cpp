@@ -4,6 +4,7 @@
 #include "filelist/FileGrid.h"
 #include "filelist/ListRefresh.h"
 #include "platform/EventYield.h"
+#include "support/ListWindow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -19,23 +20,7 @@ namespace {
 
 const QString kSuffix = QStringLiteral(" (directory tree will not be saved on exit)");
 
-struct Window
-{
-    ProgramState st;
-    frmLystrand f{st};
-    Window()
-    {
-        st.bShowFiles = true;
-        const QSignalBlocker block(f.chkShowFiles);
-        f.chkShowFiles->setChecked(true);
-        f.show();
-    }
-    void list(const QString &folder)
-    {
-        st.strCurDir = folder;
-        FillFileGrid(f.List(), folder);
-    }
-};
+using Window = testsupport::ListWindow;
 
 // The widget that gets the key when it goes to `preferred`: it must hold the
 // focus, as for a key the user presses there.

@@ -7,6 +7,7 @@
 #include "filelist/ListRefresh.h"
 #include "platform/EventYield.h"
 
+#include "support/ListWindow.h"
 #include "tree/DirTree.h"
 #include <QCheckBox>
 #include <QDir>
@@ -39,25 +40,13 @@ void makeEntry(const QString &path, qint64 size, int minutes)
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
-struct Window
+struct Window : testsupport::ListWindow
 {
-    ProgramState st;
-    frmLystrand f{st};
-    Window()
+    Window() : ListWindow(DirsToo | Hidden)
     {
-        st.bShowFiles = true;
-        st.bShowDirs = true;
-        const QSignalBlocker b1(f.chkShowFiles), b2(f.chkShowDirs);
-        f.chkShowFiles->setChecked(true);
-        f.chkShowDirs->setChecked(true);
         // As at start-up: the name header carries the mark.
         GridShowSort(f.st, *f.FileGrid, st.iSortCol, st.iSortOrder);
         f.show();
-    }
-    void list(const QString &folder)
-    {
-        st.strCurDir = folder;
-        FillFileGrid(f.List(), folder);
     }
     // A click on the header as the user makes it.
     void clickHeader(int column)

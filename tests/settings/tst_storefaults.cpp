@@ -94,8 +94,9 @@ private Q_SLOTS:
     void lockKeptPastTheWaitIsWaitedForOnce();
 
 private:
-    // Starts a child that holds the lock; returns once it holds it.
-    void holdLock(QProcess &holder);
+    // Starts a child that holds the lock and returns once it holds it; this
+    // program then waits up to `busyTimeoutMs` for a lock.
+    void holdLock(QProcess &holder, int busyTimeoutMs);
     static void release(QProcess &holder);
     // A saved state of an earlier run: the drive collapsed, last folder "a".
     void earlierRun();
@@ -125,8 +126,9 @@ void TestStoreFaults::cleanup()
     store_.reset();
 }
 
-void TestStoreFaults::holdLock(QProcess &holder)
+void TestStoreFaults::holdLock(QProcess &holder, int busyTimeoutMs)
 {
+    reg::SetBusyTimeout(busyTimeoutMs);
     reg::CloseStore(); // the holder must be able to open the store as it is
     holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock")});
     QVERIFY(holder.waitForReadyRead(30000));
@@ -217,9 +219,8 @@ void TestStoreFaults::busyStoreSaveIsWholeOrNothing()
     earlierRun();
     const QStringList before = storedRecords();
     QVERIFY(!before.isEmpty());
-    reg::SetBusyTimeout(600);
     QProcess holder;
-    holdLock(holder);
+    holdLock(holder, 600);
     if (QTest::currentTestFailed())
         return;
 
@@ -246,9 +247,8 @@ void TestStoreFaults::busyStoreSaveIsWholeOrNothing()
 void TestStoreFaults::busyStoreWaitsForTheLock()
 {
     earlierRun();
-    reg::SetBusyTimeout(30000);
     QProcess holder;
-    holdLock(holder);
+    holdLock(holder, 30000);
     if (QTest::currentTestFailed())
         return;
 
@@ -277,9 +277,8 @@ void TestStoreFaults::busyStoreWaitsForTheLock()
 void TestStoreFaults::busyAtStartIsNotReadOnly()
 {
     earlierRun();
-    reg::SetBusyTimeout(30000);
     QProcess holder;
-    holdLock(holder);
+    holdLock(holder, 30000);
     if (QTest::currentTestFailed())
         return;
 
@@ -310,9 +309,8 @@ void TestStoreFaults::lockKeptPastTheWaitIsWaitedForOnce()
     // window for another whole wait each; the save at exit still waits in
     // full; once the lock is gone, writes go through and wait normally again.
     earlierRun();
-    reg::SetBusyTimeout(1500);
     QProcess holder;
-    holdLock(holder);
+    holdLock(holder, 1500);
     if (QTest::currentTestFailed())
         return;
     const QString value = QStringLiteral("HKCU\\Software\\Korvenix\\Lystrand\\LtRW");
