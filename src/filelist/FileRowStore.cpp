@@ -489,12 +489,13 @@ bool FileRowStore::sortByNameFast(const Row *base, std::vector<std::uint32_t> &p
                 sortedRows[k] = rowsOf[local[k]];
                 leafRank[sortedRows[k]] = std::uint32_t(k);
             }
-            // Folder rows, then files, then rows not written yet: the order of the classes.
-            std::stable_partition(sortedRows.begin(), sortedRows.end(),
-                                  [&](std::uint32_t r) { return rowRank(base[r]) == 0; });
-            std::stable_partition(sortedRows.begin(), sortedRows.end(),
-                                  [&](std::uint32_t r) { return rowRank(base[r]) <= 1; });
-            std::copy(sortedRows.begin(), sortedRows.end(), rowsOf);
+            // Back in place class by class: folder rows, then files, then rows
+            // not written yet, each in leaf order.
+            std::uint32_t *to = rowsOf;
+            for (int rank = 0; rank < 3; ++rank)
+                for (const std::uint32_t r : sortedRows)
+                    if (rowRank(base[r]) == rank)
+                        *to++ = r;
         }
     }
 
