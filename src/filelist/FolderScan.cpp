@@ -149,9 +149,14 @@ struct ScanError : std::runtime_error
 };
 
 // File systems that are views of the kernel, not stored files: never walked.
-// devtmpfs has tmpfs's magic number, and configfs, fusectl and mqueue have none
-// in <linux/magic.h>: those are told by the mount table's type.
-bool isPseudoMount(dev_t dev)
+// configfs, fusectl and mqueue have magic numbers of their own that
+// <linux/magic.h> does not name; devtmpfs has tmpfs's and is told from a RAM
+// disk by the mount table's type.
+constexpr unsigned long kConfigFsMagic = 0x62656570;
+constexpr unsigned long kFuseCtlMagic = 0x65735543;
+constexpr unsigned long kMqueueMagic = 0x19800202;
+
+bool isDevTmpFs(dev_t dev)
 {
     QFile mounts(QStringLiteral("/proc/self/mountinfo"));
     if (!mounts.open(QIODevice::ReadOnly))
@@ -166,7 +171,7 @@ bool isPseudoMount(dev_t dev)
         if (dash < 0 || dash + 1 >= f.size())
             continue;
         const QByteArray &type = f[dash + 1];
-        if (type == "devtmpfs" || type == "configfs" || type == "fusectl" || type == "mqueue")
+        if (type == "devtmpfs")
             return true;
     }
     return false;
@@ -195,14 +200,15 @@ bool isPseudoFs(int fd, dev_t dev)
     case NSFS_MAGIC:
     case PIPEFS_MAGIC:
     case SOCKFS_MAGIC:
+    case kConfigFsMagic:
+    case kFuseCtlMagic:
+    case kMqueueMagic:
         return true;
     case TMPFS_MAGIC:
     case RAMFS_MAGIC:
-        return isPseudoMount(dev); // devtmpfs, or a real RAM disk
+        return isDevTmpFs(dev); // devtmpfs, or a real RAM disk
     default:
-        // Real file systems answer here without reading the mount table.
-        return sfs.f_type != EXT4_SUPER_MAGIC && sfs.f_type != BTRFS_SUPER_MAGIC &&
-               sfs.f_type != XFS_SUPER_MAGIC && isPseudoMount(dev);
+        return false;
     }
 }
 
