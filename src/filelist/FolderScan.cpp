@@ -428,7 +428,10 @@ void Scan::descend(int parentFd, const char *name, std::size_t depth, dev_t pare
 // window's thread walks the folders' results in the rows' order and appends
 // the rows, serving events meanwhile; it reports the errors (one message per
 // kind), so messages come in the order of the walk. When it needs a folder
-// that no reader has taken yet, it reads it itself.
+// that no reader has taken yet, it reads its entries itself and stats them
+// as it appends the rows, serving events and heeding Esc between them as the
+// one-thread walk does: a folder of many files, or a slow file system, never
+// holds the window in one stretch.
 
 struct Fd
 {
@@ -463,11 +466,15 @@ struct FolderRead
     std::shared_ptr<const Fd> own; // the listed folder's, opened by the caller
     QString error;                 // a failure to report; nothing else is set then
     std::vector<std::shared_ptr<FolderRead>> subfolders;
+    // Read by the walk itself: the entries are not statted yet (nor matched
+    // against the pattern); the walk does that with this folder open.
+    std::shared_ptr<const Fd> unstatted;
     struct Entry
     {
         std::uint32_t nameOff;
         std::uint32_t nameLen;
         EntryStat stat;
+        unsigned char type; // from the folder's listing, for a stat still to come
     };
     std::vector<Entry> entries;
     std::vector<char> names;
@@ -506,7 +513,7 @@ public:
     {
         int queued = FolderRead::Queued;
         if (f.state.compare_exchange_strong(queued, FolderRead::Taken)) {
-            read(f, pattern, stopping_);
+            read(f, pattern, true);
             finish(f);
             return true;
         }
@@ -529,6 +536,7 @@ public:
         const std::size_t n = f.entries.size() + f.subfolders.size();
         std::vector<FolderRead::Entry>().swap(f.entries);
         std::vector<char>().swap(f.names);
+        f.unstatted.reset();
         std::vector<std::shared_ptr<FolderRead>>().swap(f.subfolders);
         {
             const std::lock_guard lock(mutex_);
@@ -557,7 +565,7 @@ private:
             int queued = FolderRead::Queued;
             if (!f->state.compare_exchange_strong(queued, FolderRead::Taken))
                 continue; // the walk took it itself
-            read(*f, pattern, stopping_);
+            read(*f, pattern, false);
             finish(*f);
         }
     }
@@ -576,7 +584,9 @@ private:
         wake_.notify_all();
     }
 
-    void read(FolderRead &f, const WildcardPattern &pattern, const std::atomic<bool> &stopping)
+    // With `byWalk` (on the window's thread) the entries are listed, not
+    // statted: the walk stats them as it appends the rows.
+    void read(FolderRead &f, const WildcardPattern &pattern, bool byWalk)
     {
         std::shared_ptr<const Fd> fd = f.own;
         struct stat s;
@@ -621,8 +631,10 @@ private:
                 break;
             used += std::size_t(n);
         }
+        if (byWalk && (showDirs_ || showFiles_))
+            f.unstatted = fd;
         for (std::size_t pos = 0; pos < used;) {
-            if (stopping.load(std::memory_order_relaxed))
+            if (stopping_.load(std::memory_order_relaxed))
                 return;
             const auto *d = reinterpret_cast<const struct dirent64 *>(buf.data() + pos);
             pos += d->d_reclen;
@@ -650,10 +662,11 @@ private:
             if (!showDirs_ && !showFiles_)
                 continue;
             EntryStat e;
-            if (!statEntry(fd->fd, name, len, d->d_type, pattern, showDirs_, showFiles_, e))
+            if (!byWalk &&
+                !statEntry(fd->fd, name, len, d->d_type, pattern, showDirs_, showFiles_, e))
                 continue;
-            f.entries.push_back({std::uint32_t(f.names.size()), std::uint32_t(len), e});
-            f.names.insert(f.names.end(), name, name + len);
+            f.entries.push_back({std::uint32_t(f.names.size()), std::uint32_t(len), e, d->d_type});
+            f.names.insert(f.names.end(), name, name + len + 1); // with its NUL, for a stat
         }
     }
 
@@ -712,15 +725,19 @@ struct PooledScan
         if (st.bShowDirs || st.bShowFiles) {
             std::uint32_t folderIndex = UINT32_MAX;
             for (const FolderRead::Entry &e : f.entries) {
+                const char *name = f.names.data() + e.nameOff;
+                EntryStat stat = e.stat;
+                if (f.unstatted && !statEntry(f.unstatted->fd, name, e.nameLen, e.type, pattern,
+                                              st.bShowDirs, st.bShowFiles, stat))
+                    continue;
                 if (folderIndex == UINT32_MAX)
                     folderIndex = store.AddFolder(f.rel);
-                const char *name = f.names.data() + e.nameOff;
-                if (e.stat.isDir)
+                if (stat.isDir)
                     DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(e.nameLen),
-                                 std::nullopt, e.stat.mtime);
+                                 std::nullopt, stat.mtime);
                 else
-                    DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(e.nameLen),
-                                 e.stat.size, e.stat.mtime);
+                    DBArrSatzNeu(st, out, store, folderIndex, name, qsizetype(e.nameLen), stat.size,
+                                 stat.mtime);
                 if (!st.bGoOn)
                     break;
                 platform::DoEvents();
@@ -734,7 +751,7 @@ struct PooledScan
 
 int &scanThreads()
 {
-    static int n = std::min(2, int(std::thread::hardware_concurrency())) > 1 ? 2 : 0;
+    static int n = std::thread::hardware_concurrency() > 1 ? 2 : 0;
     return n;
 }
 
@@ -785,8 +802,9 @@ void FillArrWFileNames(ProgramState &st, StatusOutput &out, const QString &baseF
             top->parentDev = s.st_dev;
             ReaderPool pool(pattern, st.bSubDirs && walkBase, st.bShowDirs, st.bShowFiles,
                             scanThreads());
+            // The listed folder is read by the walk itself: its listing starts
+            // the readers on its subfolders at once.
             PooledScan scan{st, out, st.DBArr, pool, WildcardPattern(pattern), {}};
-            pool.Push(top);
             scan.walk(*top, true);
             return;
         }

@@ -371,6 +371,48 @@ private Q_SLOTS:
         QCOMPARE(calls, after);
     }
 
+    // A folder is statted entry by entry as its rows are appended, with the
+    // window served between them, with or without reader threads: files
+    // removed after the first row are not listed, and a folder of many files
+    // is never statted in one stretch.
+    void rowsAreStattedAsTheyAreAppended_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("subDirs");
+        QTest::newRow("alone") << 0 << false;
+        QTest::newRow("2 readers") << 2 << false;
+        QTest::newRow("2 readers, subfolders") << 2 << true;
+    }
+    void rowsAreStattedAsTheyAreAppended()
+    {
+        QFETCH(int, threads);
+        QFETCH(bool, subDirs);
+        QTemporaryDir d;
+        for (int i = 0; i < 50; ++i)
+            makeFile(d.filePath(QStringLiteral("f%1").arg(i, 2, 10, QChar(u'0'))));
+        QStringList removed;
+        platform::SetYieldHook([&] {
+            if (st_.DBArr.UpperBound(1) != 1 || !removed.isEmpty())
+                return;
+            const QString listed = st_.DBArr.NameCell(1);
+            for (const QString &name : QDir(d.path()).entryList(QDir::Files))
+                if (name != listed && QFile::remove(d.filePath(name)))
+                    removed << name;
+        });
+        const int threadsBefore = ScanThreads();
+        SetScanThreads(threads);
+        st_.DBArr.Clear();
+        st_.bGoOn = true;
+        st_.bSubDirs = subDirs;
+        st_.bShowDirs = false;
+        st_.bShowFiles = true;
+        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
+        platform::SetYieldHook({});
+        SetScanThreads(threadsBefore);
+        QCOMPARE(removed.size(), 49);
+        QCOMPARE(st_.DBArr.UpperBound(1), 1);
+    }
+
     // Reader threads change where the system calls run, nothing else: the
     // rows, their order (before any sort), sizes and times, and the rows kept
     // after an Esc are those of the scan on the window's thread alone.
