@@ -125,6 +125,26 @@ const SizeText &sizeText()
     return sizes;
 }
 
+// One row's line: the name, date and size cells and CR LF. Nothing, and
+// false, for the list file's own row.
+bool appendLine(ByteSink &out, const FileRowStore &store, qint64 row, char separator,
+                NameWriter &names, DateTextCache &dates)
+{
+    const FileRowStore::NameParts p = store.NamePartsOf(row);
+    if (NameWriter::IsListFile(p))
+        return false;
+    names.Append(out, store, row, p);
+    out.Add(separator);
+    dates.AppendUtf8(out, store.MTimeSecs(row));
+    out.Add(separator);
+    if (p.folderRow)
+        out.Add("Directory", 9);
+    else if (p.written)
+        sizeText().Append(out, store.SizeBytes(row));
+    out.Add("\r\n", 2);
+    return true;
+}
+
 // Decodes the finished buffer once; a byte order mark inside a name stays a character.
 QString decodeWhole(const QByteArray &bytes)
 {
@@ -556,33 +576,35 @@ bool BuildListText(const FileRowStore &store, char separator, QByteArray &buffer
         buffer.reserve(qsizetype(bytes));
     }
     ByteSink out(buffer);
-    const SizeText &sizes = sizeText();
     DateTextCache dates;
     NameWriter names(nameForm);
     for (qint64 row = first; row <= last; ++row) {
         // A refresh during a yield may have emptied or shortened the list.
         if (row > store.UpperBound(1))
             return false;
-        const FileRowStore::NameParts p = store.NamePartsOf(row);
-        if (!NameWriter::IsListFile(p)) {
-            names.Append(out, store, row, p);
-            out.Add(separator);
-            dates.AppendUtf8(out, store.MTimeSecs(row));
-            out.Add(separator);
-            if (p.folderRow)
-                out.Add("Directory", 9);
-            else if (p.written)
-                sizes.Append(out, store.SizeBytes(row));
-            out.Add("\r\n", 2);
-            if (flushBytes > 0 && out.Size() >= flushBytes) {
-                if (!flush(out.View()))
-                    return false;
-                out.Clear();
-            }
+        if (appendLine(out, store, row, separator, names, dates) && flushBytes > 0 &&
+            out.Size() >= flushBytes) {
+            if (!flush(out.View()))
+                return false;
+            out.Clear();
         }
         platform::DoEvents();
     }
     return true;
+}
+
+QByteArray BuildRowsText(const FileRowStore &store, const QList<qint64> &rows)
+{
+    QByteArray text;
+    {
+        ByteSink out(text); // cuts the text back to what was written when it goes
+        DateTextCache dates;
+        NameWriter names;
+        for (const qint64 row : rows)
+            if (row >= store.LowerBound(1) && row <= store.UpperBound(1))
+                appendLine(out, store, row, '\t', names, dates);
+    }
+    return text;
 }
 
 QString BuildNameText(const FileRowStore &store)

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <cstring>
@@ -157,6 +158,11 @@ private:
 bool BuildListText(const FileRowStore &store, char separator, QByteArray &out,
                    qsizetype flushBytes = 0, const std::function<bool(QByteArrayView)> &flush = {},
                    ListNames nameForm = ListNames::Shown);
+
+// The lines of the given rows, in that order, as BuildListText makes them
+// with tabs (shown names); rows outside the store and the list file's own row
+// are left out.
+QByteArray BuildRowsText(const FileRowStore &store, const QList<qint64> &rows);
 
 // The name cell of a row as UTF-8 (the same text as FileRowStore::NameCell).
 void AppendNameCell(ByteSink &out, const FileRowStore &store, qint64 row);

@@ -19,24 +19,5 @@ void CopyRowsToClipboard(ProgramState &st, const QList<qint64> &rows)
         CopyToClipboard(st);
         return;
     }
-    QByteArray text;
-    {
-        ByteSink out(text);
-        const SizeText sizes;
-        DateTextCache dates;
-        for (const qint64 row : rows) {
-            if (row < store.LowerBound(1) || row > store.UpperBound(1) || IsListFileRow(store, row))
-                continue;
-            AppendNameCell(out, store, row);
-            out.Add('\t');
-            dates.AppendUtf8(out, store.MTimeSecs(row));
-            out.Add('\t');
-            if (store.IsFolderRow(row))
-                out.Add("Directory", 9);
-            else
-                sizes.Append(out, store.SizeBytes(row));
-            out.Add("\r\n", 2);
-        }
-    }
-    QGuiApplication::clipboard()->setText(DecodeListText(text));
+    QGuiApplication::clipboard()->setText(DecodeListText(BuildRowsText(store, rows)));
 }
