@@ -58,21 +58,23 @@ const QByteArray &ListPrinter::cellBytes(qint64 row, int col)
     return cell_;
 }
 
-int ListPrinter::cellLines(qint64 row, int col, qreal width)
+std::optional<qreal> ListPrinter::asciiWidth(QByteArrayView bytes) const
 {
-    // Most cells are ASCII and fit: their bytes bound the width without a string or a layout.
-    const QByteArray &bytes = cellBytes(row, col);
+    // Most cells are ASCII: their width adds up from a table, without a string or a layout.
     qreal w = 0;
-    bool ascii = true;
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
-        if (u >= 128) {
-            ascii = false;
-            break;
-        }
+        if (u >= 128)
+            return std::nullopt;
         w += asciiAdvance_[u];
     }
-    if (ascii && w <= width)
+    return w;
+}
+
+int ListPrinter::cellLines(qint64 row, int col, qreal width)
+{
+    const QByteArray &bytes = cellBytes(row, col);
+    if (const std::optional<qreal> w = asciiWidth(bytes); w && *w <= width)
         return 1;
     return linesFor(DecodeListText(bytes), width, font_);
 }
@@ -80,14 +82,9 @@ int ListPrinter::cellLines(qint64 row, int col, qreal width)
 qreal ListPrinter::cellWidth(qint64 row, int col)
 {
     const QByteArray &bytes = cellBytes(row, col);
-    qreal w = 0;
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 128)
-            return fm_.horizontalAdvance(QString::fromUtf8(bytes));
-        w += asciiAdvance_[u];
-    }
-    return w;
+    if (const std::optional<qreal> w = asciiWidth(bytes))
+        return *w;
+    return fm_.horizontalAdvance(DecodeListText(bytes));
 }
 
 qreal ListPrinter::textWidth(const QString &text) const

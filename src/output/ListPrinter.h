@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "output/ListText.h"
@@ -54,6 +55,8 @@ private:
     QString cellText(qint64 row, int col) { return DecodeListText(cellBytes(row, col)); }
     int cellLines(qint64 row, int col, qreal width);
     qreal cellWidth(qint64 row, int col);
+    // The width of text that is all ASCII, from the table; nothing otherwise.
+    std::optional<qreal> asciiWidth(QByteArrayView bytes) const;
     qreal rowHeight(std::size_t i) const { return rowLines_[i] * lineH_ + 2 * padV_; }
     qreal textWidth(const QString &text) const;
     int linesFor(const QString &text, qreal width, const QFont &font) const;
