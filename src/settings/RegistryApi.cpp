@@ -451,11 +451,23 @@ bool ensureOpen()
     }
     s.needSchema = false;
     s.readOnly = false;
-    if (r == OpenResult::Ok && sqlite3_db_readonly(s.db, "main") == 1 && schemaPresent()) {
+    // A store that can be read but not written: its settings are used, and
+    // each write is refused with the system's reason.
+    const auto readOnly = [&] {
         s.readOnly = true;
         s.why = unwritableReason(path);
         return true;
-    }
+    };
+    const auto reopenReadOnly = [&] {
+        r = openAt(s, path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        if (r == OpenResult::Ok && schemaPresent())
+            return true;
+        closeDb(s);
+        r = OpenResult::Unavailable;
+        return false;
+    };
+    if (r == OpenResult::Ok && sqlite3_db_readonly(s.db, "main") == 1 && schemaPresent())
+        return readOnly();
     int schemaRc = SQLITE_OK;
     if (r == OpenResult::Ok && !schemaPresent())
         schemaRc = createSchema();
@@ -468,23 +480,11 @@ bool ensureOpen()
     if (r == OpenResult::Ok && schemaRc != SQLITE_OK) {
         // A store in a folder that cannot be written: read what is there.
         closeDb(s);
-        r = openAt(s, path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-        if (r == OpenResult::Ok && schemaPresent()) {
-            s.readOnly = true;
-            s.why = unwritableReason(path);
-            return true;
-        }
-        closeDb(s);
-        r = OpenResult::Unavailable;
+        if (reopenReadOnly())
+            return readOnly();
     } else if (r == OpenResult::Unavailable && fi.exists()) {
-        r = openAt(s, path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-        if (r == OpenResult::Ok && schemaPresent()) {
-            s.readOnly = true;
-            s.why = unwritableReason(path);
-            return true;
-        }
-        closeDb(s);
-        r = OpenResult::Unavailable;
+        if (reopenReadOnly())
+            return readOnly();
     }
     if (r != OpenResult::Ok) {
         s.unavailable = true;
