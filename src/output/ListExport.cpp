@@ -5,20 +5,12 @@
 #include "output/ListText.h"
 #include "platform/EventYield.h"
 #include "platform/FileNames.h"
+#include "platform/WholeFile.h"
 
-#include <QFile>
 #include <QTemporaryFile>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -280,76 +272,6 @@ bool writeCsv(const FileRowStore &store, const ExportSink &sink)
     return sink(out.View());
 }
 
-// Writes a file by its bytes' path: into a temporary file beside it, renamed
-// over the target once complete, so the old file stays until the new one is whole.
-class ReplacingFile
-{
-public:
-    bool Open(const QString &path, QString *error)
-    {
-        target_ = platform::EncodeFileName(path);
-        temp_ = target_ + ".lystrand-XXXXXX";
-        fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-        if (fd_ < 0)
-            return fail(error);
-        struct stat s;
-        mode_t mode;
-        if (::stat(target_.constData(), &s) == 0) {
-            mode = s.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::fchmod(fd_, mode);
-        return true;
-    }
-    bool Write(QByteArrayView bytes, QString *error)
-    {
-        const char *p = bytes.data();
-        qsizetype left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, p, std::size_t(left));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return fail(error);
-            }
-            p += n;
-            left -= n;
-        }
-        return true;
-    }
-    bool Commit(QString *error)
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 || ::rename(temp_.constData(), target_.constData()) != 0) {
-            const bool ok = fail(error);
-            ::unlink(temp_.constData());
-            return ok;
-        }
-        return true;
-    }
-    ~ReplacingFile()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            ::unlink(temp_.constData());
-        }
-    }
-
-private:
-    bool fail(QString *error)
-    {
-        if (error && error->isEmpty())
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    QByteArray target_, temp_;
-    int fd_ = -1;
-};
-
 } // namespace
 
 std::optional<ExportFormat> ExportFormatByName(const QString &name)
@@ -430,9 +352,11 @@ bool ExportListToFile(const FileRowStore &store, ExportFormat format, const Expo
 {
     QString ignored;
     QString *error = errorOut ? errorOut : &ignored;
-    ReplacingFile file;
-    if (!file.Open(path, error))
+    platform::WholeFile file(path);
+    if (!file.Open()) {
+        *error = file.ErrorString();
         return false;
+    }
     if (format == ExportFormat::Pdf) {
         // The printer writes by a path of its own; the pages go through a
         // temporary file into the target.
@@ -452,21 +376,24 @@ bool ExportListToFile(const FileRowStore &store, ExportFormat format, const Expo
         }
         while (!pdf.atEnd()) {
             const QByteArray chunk = pdf.read(kChunkBytes);
-            if (chunk.isEmpty() || !file.Write(chunk, error))
+            if (chunk.isEmpty()) {
+                *error = pdf.errorString();
                 return false;
+            }
+            if (!file.Write(chunk)) {
+                *error = file.ErrorString();
+                return false;
+            }
         }
-        return file.Commit(error);
-    }
-    bool writeFailed = false;
-    const bool complete = WriteListText(store, format, info, [&](QByteArrayView chunk) {
-        if (!file.Write(chunk, error))
-            writeFailed = true;
-        return !writeFailed;
-    });
-    if (!complete) {
-        if (!writeFailed && error->isEmpty())
-            *error = QStringLiteral("The list changed while it was being saved");
+    } else if (!WriteListText(store, format, info,
+                              [&file](QByteArrayView chunk) { return file.Write(chunk); })) {
+        *error = file.Failed() ? file.ErrorString()
+                               : QStringLiteral("The list changed while it was being saved");
         return false;
     }
-    return file.Commit(error);
+    if (!file.Commit()) {
+        *error = file.ErrorString();
+        return false;
+    }
+    return true;
 }

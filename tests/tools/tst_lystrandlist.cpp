@@ -509,6 +509,31 @@ private Q_SLOTS:
                  qPrintable(boxes.calls.first().text));
     }
 
+    void outputFileKeepsItsPermissions()
+    {
+        // A new file as any create makes it (0666 less the umask); a replaced
+        // one keeps the mode it had.
+        const QString out = tmp_.filePath(QStringLiteral("modes.txt"));
+        const QByteArray path = QFile::encodeName(out);
+        const mode_t mask = ::umask(027);
+        const auto restore = qScopeGuard([mask] { ::umask(mask); });
+        const auto mode = [&path] {
+            struct stat s;
+            return ::stat(path.constData(), &s) == 0 ? int(s.st_mode & 07777) : -1;
+        };
+        QCOMPARE(tool({QStringLiteral("-o"), out, root_}).code, 0);
+        QCOMPARE(mode(), 0640);
+        QVERIFY(::chmod(path.constData(), 0604) == 0);
+        QCOMPARE(
+            tool({QStringLiteral("-f"), QStringLiteral("csv"), QStringLiteral("-o"), out, root_})
+                .code,
+            0);
+        QCOMPARE(mode(), 0604);
+        QVERIFY(readFile(out).startsWith("Name,Type,"));
+        QCOMPARE(QDir(tmp_.path()).entryList({QStringLiteral("modes.txt*")}, QDir::Files),
+                 QStringList{QStringLiteral("modes.txt")});
+    }
+
     void exitCodesAndMessages_data()
     {
         QTest::addColumn<QStringList>("args");
