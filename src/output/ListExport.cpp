@@ -322,20 +322,18 @@ bool WriteListText(const FileRowStore &store, ExportFormat format, const ExportI
                    const ExportSink &sink)
 {
     switch (format) {
-    case ExportFormat::List: {
-        // The list file's own bytes, exactly as the Save command writes them.
+    case ExportFormat::List:
+    case ExportFormat::Tsv: {
+        // The list file's own bytes, exactly as the Save command writes them;
+        // or the clipboard's text, whose UTF-8 is the shown names' bytes as
+        // they are built (valid UTF-8 throughout, a leading byte order mark
+        // kept), so it streams the same way.
+        const bool list = format == ExportFormat::List;
         QByteArray text;
-        if (!BuildListText(store, ';', text, kChunkBytes, sink, ListNames::Exact))
+        if (!BuildListText(store, list ? ';' : '\t', text, kChunkBytes, sink,
+                           list ? ListNames::Exact : ListNames::Shown))
             return false;
         return text.isEmpty() || sink(text);
-    }
-    case ExportFormat::Tsv: {
-        // The clipboard's text, as UTF-8.
-        QByteArray text;
-        if (!BuildListText(store, '\t', text))
-            return false;
-        const QByteArray bytes = DecodeListText(text).toUtf8();
-        return bytes.isEmpty() || sink(bytes);
     }
     case ExportFormat::Csv:
         return writeCsv(store, sink);

@@ -300,6 +300,32 @@ private Q_SLOTS:
         QCOMPARE(tsv.out, copied);
     }
 
+    void tsvOfOddNamesIsTheClipboards()
+    {
+        // Names the decoder could take apart: a leading byte order mark (first
+        // in the list), noncharacters, a replacement character of its own and
+        // an overlong form, in a folder that starts with a mark too.
+        const QByteArray r = QFile::encodeName(tmp_.path()) + "/\xef\xbb\xbfodd";
+        makeDir(r, kTime);
+        for (const QByteArray &name :
+             {QByteArray("\xef\xbb\xbf"),
+              QByteArray("\xef\xbb\xbf"
+                         "bom.txt"),
+              QByteArray("non\xef\xbf\xbe.txt"), QByteArray("fdd0\xef\xb7\x90.txt"),
+              QByteArray("rep\xef\xbf\xbd.txt"), QByteArray("over\xc0\xaf.txt"),
+              QByteArray("plane\xf0\x9f\x98\x80.txt")})
+            makeFile(r + '/' + name, 3, kTime);
+        const QString folder = platform::DecodeFileName(r) + u'/';
+        Window w(folder, QStringLiteral("*.*"), false, true, true, 1, false);
+        w.f.ButtonAction(QStringLiteral("Copy"))->trigger();
+        const QByteArray copied = QGuiApplication::clipboard()->text().toUtf8();
+        QVERIFY2(copied.startsWith("\xef\xbb\xbf\t"), copied.constData());
+        const Run tsv = tool({QStringLiteral("--dirs"), QStringLiteral("--files"),
+                              QStringLiteral("-f"), QStringLiteral("tsv"), QString::fromUtf8(r)});
+        QCOMPARE(tsv.code, 0);
+        QCOMPARE(tsv.out, copied);
+    }
+
     void pinnedLines()
     {
         // One exact line per format in a known locale and zone.
