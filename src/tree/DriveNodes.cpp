@@ -40,6 +40,17 @@ QString DriveKey(const QString &rootPath)
     return rootPath.endsWith(u'/') ? rootPath : rootPath + u'/';
 }
 
+namespace {
+// A drive's top-level node, added at the end of the top level; its text is
+// the root path as a person reads it.
+void addDriveNode(DirTree &tree, const platform::DriveInfo &d)
+{
+    tree.SetSorted(tree.Add(QString(), DirTree::tvwFirst, DriveKey(d.rootPath),
+                            platform::DisplayFileName(d.rootPath), DriveImageKey(d.typeCode)),
+                   true);
+}
+} // namespace
+
 void GetSysDrives(ListControls &list)
 {
     // The monitor starts before the first reading, so that nothing mounted
@@ -58,12 +69,7 @@ void GetSysDrives(const ProgramState &st, DirTree &tree, const QList<platform::D
             if (st.bQuit)
                 return;
             current = d.rootPath;
-            const QString key = DriveKey(d.rootPath);
-            QTreeWidgetItem *node =
-                tree.Add(QString(), DirTree::tvwFirst, key, platform::DisplayFileName(d.rootPath),
-                         DriveImageKey(d.typeCode));
-            tree.SetSorted(tree.Node(key), true);
-            Q_UNUSED(node);
+            addDriveNode(tree, d);
             if (!st.bGoOn)
                 return;
             platform::DoEvents();
@@ -207,9 +213,7 @@ void DriveWatch::apply()
                 // now on it shows only as its own drive.
                 tree.Remove(key);
             }
-            tree.SetSorted(
-                tree.Add(QString(), DirTree::tvwFirst, key, d.rootPath, DriveImageKey(d.typeCode)),
-                true);
+            addDriveNode(tree, d);
             listedMoved = listedMoved || curDir.startsWith(key);
         }
         for (const platform::DriveInfo &d : changes.removed) {
@@ -219,7 +223,7 @@ void DriveWatch::apply()
         }
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("modStd.MountsChanged : ") + QString::fromUtf8(e.what()) +
-                         QStringLiteral(" : ") + current);
+                         QStringLiteral(" : ") + platform::DisplayFileName(current));
     }
     if (listedMoved)
         SelectTreeNode(list_, curDir);

@@ -7,6 +7,7 @@
 
 #include "filelist/FileGrid.h"
 #include "filelist/ListRefresh.h"
+#include "platform/FileNames.h"
 #include "settings/RegistryApi.h"
 #include "support/TestSupport.h"
 #include "tree/TreeLoad.h"
@@ -82,6 +83,7 @@ private Q_SLOTS:
 
     void compareDrives();
     void stickMountedAndUnmounted();
+    void foreignBytesInMountPath();
     void changeWaitsForRunningWork_data();
     void changeWaitsForRunningWork();
     void realMountFollowed();
@@ -198,6 +200,23 @@ void TestDriveWatch::stickMountedAndUnmounted()
     QCOMPARE(w.st.strCurDir, stickPath + "/photos/");
     QCOMPARE(w.f.FileGrid->model()->rowCount(), rows);
     QCOMPARE(w.f.FileGrid->model()->index(0, 0).data().toString(), QStringLiteral("a.jpg"));
+    QVERIFY(boxes_->calls.isEmpty());
+}
+
+// A volume mounted later on a path that is not UTF-8 shows as the drives
+// read at start show: each foreign byte as U+FFFD.
+void TestDriveWatch::foreignBytesInMountPath()
+{
+    const QString point = platform::DecodeFileName(QByteArray("/media/ann/ST\xffICK"));
+    Form w;
+    QList<platform::DriveInfo> table{drive(root_, 2)};
+    GetSysDrives(w.st, *w.f.TreeViewDirs, table);
+    DriveWatch watch(w.f.List(), [&] { return table; });
+    table.append(drive(point, 1, "/dev/sdb1"));
+    watch.MountsChanged();
+    QCOMPARE(topLevelKeys(*w.f.TreeViewDirs), (QStringList{root_ + "/", point + "/"}));
+    QCOMPARE(w.f.TreeViewDirs->Node(point + "/")->text(0),
+             QString::fromUtf8("/media/ann/ST\xef\xbf\xbdICK"));
     QVERIFY(boxes_->calls.isEmpty());
 }
 
