@@ -13,8 +13,6 @@
 
 #include <QLineEdit>
 
-#include <QSet>
-
 #include <exception>
 
 QString DriveImageKey(int typeCode)
@@ -99,12 +97,6 @@ DriveChanges CompareDrives(const QList<platform::DriveInfo> &before,
                            const QList<platform::DriveInfo> &after)
 {
     DriveChanges changes;
-    const QSet<QString> beforeRoots = [&] {
-        QSet<QString> roots;
-        for (const platform::DriveInfo &d : before)
-            roots.insert(d.rootPath);
-        return roots;
-    }();
     auto find = [](const QList<platform::DriveInfo> &list, const QString &root) {
         for (const platform::DriveInfo &d : list)
             if (d.rootPath == root)
@@ -117,7 +109,8 @@ DriveChanges CompareDrives(const QList<platform::DriveInfo> &before,
             changes.removed.append(d);
     }
     for (const platform::DriveInfo &d : after) {
-        if (!beforeRoots.contains(d.rootPath) || *find(before, d.rootPath) != d)
+        const platform::DriveInfo *was = find(before, d.rootPath);
+        if (!was || *was != d)
             changes.added.append(d);
     }
     return changes;
