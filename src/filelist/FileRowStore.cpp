@@ -216,7 +216,7 @@ struct FileRowStore::StopCheck
 
 void FileRowStore::Sort(qint64 first, qint64 last, int col, int order, int type)
 {
-    ApplyOrder(first, SortOrder(first, last, col, order, type));
+    Take(first, Reorder(first, SortOrder(first, last, col, order, type)));
 }
 
 std::vector<std::uint32_t> FileRowStore::SortOrder(qint64 first, qint64 last, int col, int order,
@@ -262,11 +262,6 @@ std::vector<std::uint32_t> FileRowStore::SortOrder(qint64 first, qint64 last, in
         return {};
     }
     return perm;
-}
-
-void FileRowStore::ApplyOrder(qint64 first, const std::vector<std::uint32_t> &order)
-{
-    Take(first, Reorder(first, order));
 }
 
 FileRowStore::Reordered FileRowStore::Reorder(qint64 first,

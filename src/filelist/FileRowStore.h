@@ -36,14 +36,14 @@ public:
     // Reorders whole rows first..last in place by one key column.
     //   col 1..3; order 0 ascending, 1 descending; type 9 (names), 4 (dates), 11 (sizes)
     void Sort(qint64 first, qint64 last, int col, int order, int type);
-    // The same sort in two steps, so that the work can run on another thread
+    // The same sort in steps, so that the work can run on another thread
     // while the window goes on reading the store: SortOrder only reads the
     // store and gives the new order of rows first..last (indexes counted from
-    // first); ApplyOrder puts the rows in that order. SortOrder gives nothing
-    // when `stop` is requested before it is done.
+    // first), Reorder (below) copies the rows in that order, and Take puts
+    // them in place in one step. SortOrder gives nothing when `stop` is
+    // requested before it is done.
     std::vector<std::uint32_t> SortOrder(qint64 first, qint64 last, int col, int order, int type,
                                          std::stop_token stop = {}) const;
-    void ApplyOrder(qint64 first, const std::vector<std::uint32_t> &order);
 
     // --- cells, rows 1..n ------------------------------------------------------------
     QVariant Value(qint64 row, int col) const; // QString, QDateTime, QString
