@@ -91,6 +91,15 @@ QString describe(LSTATUS rc)
     }
 }
 
+// Why a batch of changes could not start: the store's last fault, else as
+// for a store that cannot be written.
+QString storeLocked()
+{
+    const auto fault = LastStoreFault();
+    return QStringLiteral("the store cannot be changed now (%1)")
+        .arg(fault ? fault->why : describe(ERROR_ACCESS_DENIED));
+}
+
 struct Root
 {
     const char *shortName;
@@ -479,15 +488,8 @@ bool decodeLines(const QByteArray &raw, QStringList *lines, bool *ansi, QString 
             qFromBigEndian<char16_t>(raw.constData() + 2, units, text.data());
         *lines = text.split(QLatin1Char('\n'));
         for (qsizetype n = 0; n < lines->size(); ++n) {
-            const QString &l = lines->at(n);
-            for (qsizetype i = 0; i < l.size(); ++i) {
-                const bool pair =
-                    l[i].isHighSurrogate() && i + 1 < l.size() && l[i + 1].isLowSurrogate();
-                if (pair)
-                    ++i;
-                else if (l[i].isSurrogate())
-                    return bad(n + 1, QStringLiteral("not valid UTF-16 text (a lone surrogate)"));
-            }
+            if (!lines->at(n).isValidUtf16())
+                return bad(n + 1, QStringLiteral("not valid UTF-16 text (a lone surrogate)"));
         }
         if ((raw.size() - 2) % 2)
             return bad(lines->size(), QStringLiteral("the file ends in half a UTF-16 character"));
@@ -615,13 +617,9 @@ std::optional<Value> parseData(const QString &name, const QString &data, bool an
         }
         QString s(bytes->size() / 2, Qt::Uninitialized);
         qFromLittleEndian<char16_t>(bytes->constData(), s.size(), s.data());
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-                ++i;
-            else if (s[i].isSurrogate()) {
-                *why = QStringLiteral("not valid UTF-16 text (a lone surrogate)");
-                return std::nullopt;
-            }
+        if (!s.isValidUtf16()) {
+            *why = QStringLiteral("not valid UTF-16 text (a lone surrogate)");
+            return std::nullopt;
         }
         v.data = s.toUtf8();
     } else {
@@ -893,12 +891,8 @@ int cmdDelete(const QString &path, bool recursive)
         if (rc == ERROR_SUCCESS) {
             // A tree goes whole or not at all, never one key at a time.
             Transaction batch;
-            if (!batch.isActive()) {
-                const auto fault = LastStoreFault();
-                return fail(
-                    QStringLiteral("cannot delete %1: the store cannot be changed now (%2)")
-                        .arg(key->full(), fault ? fault->why : describe(ERROR_ACCESS_DENIED)));
-            }
+            if (!batch.isActive())
+                return fail(QStringLiteral("cannot delete %1: %2").arg(key->full(), storeLocked()));
             rc = recursive ? deleteTree(k.h(), name)
                            : RegDeleteKeyA(k.h(), name.toUtf8().constData());
             if (rc == ERROR_SUCCESS)
@@ -1016,11 +1010,8 @@ int cmdImport(const QString &file)
         return fail(QStringLiteral("%1: %2; nothing was changed").arg(file, error), Usage);
     // All or nothing: without the batch the changes would land one by one.
     Transaction batch;
-    if (!batch.isActive()) {
-        const auto fault = LastStoreFault();
-        return fail(QStringLiteral("%1: the store cannot be changed now (%2); nothing was changed")
-                        .arg(file, fault ? fault->why : describe(ERROR_ACCESS_DENIED)));
-    }
+    if (!batch.isActive())
+        return fail(QStringLiteral("%1: %2; nothing was changed").arg(file, storeLocked()));
     for (const Op &op : ops) {
         if (const LSTATUS rc = apply(op))
             return fail(QStringLiteral("%1: line %2: %3; nothing was changed")

@@ -202,6 +202,9 @@ private Q_SLOTS:
                                              << "line 5";
         QTest::newRow("odd utf-16") << head + "\"b\"=hex(1):41\n"
                                     << "odd number";
+        QTest::newRow("utf-16 ending in half a pair")
+            << head + "\"b\"=hex(1):41,00,3d,d8\n"
+            << "line 5: not valid UTF-16 text (a lone surrogate)";
         QTest::newRow("value before key")
             << QByteArray("REGEDIT4\n\"a\"=\"1\"\n") << "before the first";
     }
