@@ -14,16 +14,27 @@
 
 #include <exception>
 
+namespace {
+// Makes `dir` (ending in "/") the listed folder and lists it, the recursive
+// option off. With `markNode` its node is marked first; a folder without a
+// node is listed without touching the mark or the focus.
+void listChosenFolder(ListControls &list, const QString &dir, bool markNode)
+{
+    list.st.strCurDir = dir;
+    if (markNode)
+        SelectTreeNode(list, list.st.strCurDir);
+    DeactSubDirs(list.st, list.subDirs);
+    FillFileGrid(list, list.st.strCurDir);
+}
+} // namespace
+
 void TreeViewDirs_NodeClick(ListControls &list, QTreeWidgetItem *node)
 {
     try {
         if (!node)
             return;
         QString path = DirTree::FullPath(node);
-        list.st.strCurDir = path.endsWith(u'/') ? path : path + u'/';
-        SelectTreeNode(list, list.st.strCurDir);
-        DeactSubDirs(list.st, list.subDirs);
-        FillFileGrid(list, list.st.strCurDir);
+        listChosenFolder(list, path.endsWith(u'/') ? path : path + u'/', true);
         if (list.closed())
             return;
         if (!IsDriveRoot(path, list.tree))
@@ -84,9 +95,7 @@ void ShowFolder(ListControls &list, const QString &path)
             TreeViewDirs_NodeClick(list, node);
             return;
         }
-        list.st.strCurDir = key;
-        DeactSubDirs(list.st, list.subDirs);
-        FillFileGrid(list, list.st.strCurDir);
+        listChosenFolder(list, key, false);
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("frmLystrand.ShowFolder : ") + QString::fromUtf8(e.what()));
     }
@@ -99,10 +108,7 @@ void TreeViewDirs_KeyboardChoice(ListControls &list, const QString &key)
         if (!node || list.st.bBusy || key == list.st.strCurDir)
             return;
         const bool treeHadFocus = list.tree.hasFocus();
-        list.st.strCurDir = key;
-        SelectTreeNode(list, list.st.strCurDir);
-        DeactSubDirs(list.st, list.subDirs);
-        FillFileGrid(list, list.st.strCurDir);
+        listChosenFolder(list, key, true);
         if (!list.closed() && treeHadFocus)
             list.tree.setFocus(Qt::OtherFocusReason);
     } catch (const std::exception &e) {
