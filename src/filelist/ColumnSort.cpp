@@ -60,6 +60,20 @@ void FileGrid_HeadClick(ListControls &list, int column)
 {
     ProgramState &st = list.st;
     bool locked = false;
+    QString shown;
+    // The text from before the sort comes back, as the keys pressed meanwhile
+    // would have left it: Esc adds the suffix, any other key takes it away.
+    const auto restoreStatus = [&] {
+        const QString &suffix = NoTreeSaveSuffix();
+        const bool escMeanwhile = st.strStatus.endsWith(suffix);
+        st.strStatus = shown;
+        const bool marked = st.strStatus.endsWith(suffix);
+        if (marked)
+            st.strStatus.chop(suffix.size());
+        if (st.bNoTreeSave && (marked || escMeanwhile))
+            st.strStatus += suffix;
+        ShowStatusProgress(st, list.status);
+    };
     try {
         platform::SetPointer(platform::Pointer::Busy);
         if (DBArrHasRows(st.DBArr) && !st.bBusy) {
@@ -71,7 +85,7 @@ void FileGrid_HeadClick(ListControls &list, int column)
             st.iSortType = SortTypeOfColumn(column);
             // Locked as during a refresh while the rows are sorted.
             const bool gridHadFocus = list.grid.hasFocus();
-            const QString shown = st.strStatus;
+            shown = st.strStatus;
             SetBusy(list, true);
             locked = true;
             platform::SetPointer(platform::Pointer::Busy);
@@ -80,13 +94,7 @@ void FileGrid_HeadClick(ListControls &list, int column)
             st.iSortCol = c;
             GridShowSort(st, list.grid, st.iSortCol, st.iSortOrder);
             list.grid.Rebind();
-            // The text from before comes back; an Esc meanwhile keeps its mark.
-            const QString &suffix = NoTreeSaveSuffix();
-            const bool escMeanwhile = st.strStatus.endsWith(suffix);
-            st.strStatus = shown;
-            if (escMeanwhile && !st.strStatus.contains(suffix))
-                st.strStatus += suffix;
-            ShowStatusProgress(st, list.status);
+            restoreStatus();
             SetBusy(list, false);
             locked = false;
             if (gridHadFocus)
@@ -95,6 +103,9 @@ void FileGrid_HeadClick(ListControls &list, int column)
         platform::SetPointer(platform::Pointer::Default);
     } catch (const std::exception &e) {
         platform::SetPointer(platform::Pointer::Default);
+        // Not "Sorting N Rows..." behind the message.
+        if (locked)
+            restoreStatus();
         platform::MsgBox(QStringLiteral("frmLystrand.FileGrid_HeadClick : ") +
                          QString::fromUtf8(e.what()));
         if (locked)

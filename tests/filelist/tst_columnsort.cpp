@@ -56,6 +56,14 @@ struct Window : testsupport::ListWindow
                         h->height() / 2);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
     }
+    // A key as the user presses it: to the focused control, else to the window.
+    void pressKey(Qt::Key key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != &f)
+            target = &f;
+        QTest::keyClick(target, key);
+    }
     QStringList captions() const
     {
         QStringList out;
@@ -72,6 +80,9 @@ struct Window : testsupport::ListWindow
         return out;
     }
 };
+
+// What precedes a header click in the key cases.
+enum Before { Nothing, Esc, MarkOnly };
 
 } // namespace
 
@@ -224,6 +235,59 @@ private Q_SLOTS:
         QVERIFY(!w.st.bBusy);
         QVERIFY(w.f.FileGrid->isEnabled());
         QCOMPARE(bar->value(), scrolled);
+    }
+
+    // Keys pressed while a header click sorts act on the status text that
+    // comes back as they would have acted on it without the sort: Esc adds
+    // the suffix, any other key takes it away; with no key the text is the
+    // one from before, with or without the suffix (the mark set by an Esc
+    // that stopped a scan is not shown in its summary, and stays so).
+    void keysDuringHeaderSort_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("keyMeanwhile");
+        QTest::addColumn<bool>("suffixAfter");
+        QTest::addColumn<bool>("markAfter");
+        QTest::newRow("Esc before, another key meanwhile")
+            << int(Esc) << int(Qt::Key_Shift) << false << false;
+        QTest::newRow("Esc meanwhile") << int(Nothing) << int(Qt::Key_Escape) << true << true;
+        QTest::newRow("Esc before and meanwhile")
+            << int(Esc) << int(Qt::Key_Escape) << true << true;
+        QTest::newRow("Esc before, no key") << int(Esc) << 0 << true << true;
+        QTest::newRow("mark without its text, no key") << int(MarkOnly) << 0 << false << true;
+        QTest::newRow("no key") << int(Nothing) << 0 << false << false;
+    }
+    void keysDuringHeaderSort()
+    {
+        QFETCH(int, before);
+        QFETCH(int, keyMeanwhile);
+        QFETCH(bool, suffixAfter);
+        QFETCH(bool, markAfter);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.f));
+        w.list(folder());
+        const QString summary = w.st.strStatus;
+        const QString suffix = QStringLiteral(" (directory tree will not be saved on exit)");
+        if (before == Esc) {
+            w.pressKey(Qt::Key_Escape);
+            QCOMPARE(w.st.strStatus, summary + suffix);
+        } else if (before == MarkOnly) {
+            w.st.bNoTreeSave = true;
+        }
+        bool saw = false;
+        platform::SetYieldHook([&] {
+            if (saw || w.st.strStatus != QStringLiteral("Sorting 6 Rows..."))
+                return;
+            saw = true;
+            if (keyMeanwhile)
+                w.pressKey(Qt::Key(keyMeanwhile));
+        });
+        FileGrid_HeadClick(w.f.List(), 1);
+        platform::SetYieldHook({});
+        QVERIFY(saw);
+        QCOMPARE(w.st.strStatus, suffixAfter ? summary + suffix : summary);
+        QCOMPARE(w.f.StatusBarText(), w.st.strStatus);
+        QCOMPARE(w.st.bNoTreeSave, markAfter);
     }
 
     // Closing the window during a header sort: the rows keep their order and
