@@ -53,23 +53,21 @@ int validSequence(const unsigned char *p, const unsigned char *end, char32_t &cp
     return len;
 }
 
-} // namespace
-
-QString DecodeFileName(QByteArrayView bytes)
+// Qt's decoder marks every bad sequence with U+FFFD, so a result without one
+// is exact, except that it drops a leading byte order mark, which is part of
+// the name here. False when the bytes need the byte-by-byte decoding.
+bool decodePlain(QByteArrayView bytes, QString &text)
 {
-    // Fast path: Qt's decoder marks every bad sequence with U+FFFD; a result
-    // without one is exact, except that it drops a leading byte order mark,
-    // which is part of the name here.
-    const bool leadingBom =
-        bytes.size() >= 3 && bytes[0] == '\xef' && bytes[1] == '\xbb' && bytes[2] == '\xbf';
-    QString text;
-    if (!leadingBom) {
-        text = QString::fromUtf8(bytes);
-        if (!text.contains(QChar(kReplacement)))
-            return text;
-        text.clear();
-    }
+    if (bytes.size() >= 3 && bytes[0] == '\xef' && bytes[1] == '\xbb' && bytes[2] == '\xbf')
+        return false;
+    text = QString::fromUtf8(bytes);
+    return !text.contains(QChar(kReplacement));
+}
 
+// Valid sequences as their characters; every other byte as `foreign(byte)`.
+template <typename Foreign> QString decodeByBytes(QByteArrayView bytes, Foreign foreign)
+{
+    QString text;
     text.reserve(bytes.size());
     auto p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto end = p + bytes.size();
@@ -77,7 +75,7 @@ QString DecodeFileName(QByteArrayView bytes)
         char32_t cp = 0;
         const int len = validSequence(p, end, cp);
         if (len == 0) {
-            text.append(QChar(char16_t(kEscapeBase + *p)));
+            text.append(QChar(foreign(*p)));
             ++p;
             continue;
         }
@@ -91,6 +89,16 @@ QString DecodeFileName(QByteArrayView bytes)
         p += len;
     }
     return text;
+}
+
+} // namespace
+
+QString DecodeFileName(QByteArrayView bytes)
+{
+    QString text;
+    if (decodePlain(bytes, text))
+        return text;
+    return decodeByBytes(bytes, [](unsigned char b) { return char16_t(kEscapeBase + b); });
 }
 
 bool HasForeignBytes(const QString &name)
@@ -159,7 +167,11 @@ QString DisplayFileName(const QString &name)
 
 QString DisplayFileName(QByteArrayView bytes)
 {
-    return DisplayFileName(DecodeFileName(bytes));
+    // Valid UTF-8 shows as it decodes, without a second look for foreign bytes.
+    QString text;
+    if (decodePlain(bytes, text))
+        return text;
+    return decodeByBytes(bytes, [](unsigned char) { return kReplacement; });
 }
 
 bool IsFolderPath(const QString &path)

@@ -31,6 +31,8 @@ private Q_SLOTS:
         QTest::newRow("bom and tab") << QByteArray("\xef\xbb\xbf"
                                                    "a\tb;-c")
                                      << QStringLiteral("\uFEFFa\tb;-c");
+        QTest::newRow("bom then bad")
+            << QByteArray("\xef\xbb\xbf\xff") << QStringLiteral("\uFEFF\uFFFD");
     }
     void roundTrip()
     {
@@ -60,6 +62,20 @@ private Q_SLOTS:
                 continue;
             const QByteArray bytes = QByteArray("x") + char(b) + "y";
             QCOMPARE(EncodeFileName(DecodeFileName(bytes)), bytes);
+        }
+        // Shown straight from bytes as through the exact form: every byte
+        // after every lead byte, with and without a leading byte order mark
+        // and continuation bytes after.
+        for (const QByteArray &head : {QByteArray(), QByteArray("\xef\xbb\xbf")}) {
+            for (const QByteArray &tail : {QByteArray(), QByteArray("\x80\x80")}) {
+                for (int a = 1; a < 256; ++a) {
+                    for (int b = 1; b < 256; ++b) {
+                        const QByteArray bytes = head + char(a) + char(b) + tail;
+                        QCOMPARE(DisplayFileName(QByteArrayView(bytes)),
+                                 DisplayFileName(DecodeFileName(bytes)));
+                    }
+                }
+            }
         }
     }
 };
