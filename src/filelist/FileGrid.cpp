@@ -4,7 +4,6 @@
 #include "filelist/FileGridModel.h"
 #include "filelist/FileRowStore.h"
 #include "filelist/TextContrast.h"
-#include "platform/Regional.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,7 +12,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <queue>
 
 class RowDividerDelegate : public QStyledItemDelegate
 {
