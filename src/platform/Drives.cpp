@@ -53,8 +53,11 @@ bool isBelow(const QString &path, const QString &dir)
 bool sysRemovable(const QByteArray &devicePath)
 {
     // The block device's numbers lead to its sysfs entry; a partition's disk is its parent.
+    // Sources such as "overlay" or "tmpfs" name no device: they are not looked up
+    // beside the working folder.
     struct stat sb;
-    if (devicePath.isEmpty() || stat(devicePath.constData(), &sb) != 0 || !S_ISBLK(sb.st_mode))
+    if (!devicePath.startsWith('/') || stat(devicePath.constData(), &sb) != 0 ||
+        !S_ISBLK(sb.st_mode))
         return false;
     const QByteArray base = "/sys/dev/block/" + QByteArray::number(major(sb.st_rdev)) + ':' +
                             QByteArray::number(minor(sb.st_rdev));
