@@ -8,6 +8,7 @@
 #include "output/ListExport.h"
 #include "platform/FileNames.h"
 #include "platform/PathArgument.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -208,11 +209,12 @@ std::optional<int> parse(int argc, char **argv, Options &o)
     return std::nullopt;
 }
 
-// The folder as the window's tree names it: absolute, no "." or "..", one trailing "/".
-QString listedFolder(const QByteArray &arg)
+// The folder as the window's tree names it: absolute, no "." or "..", one
+// trailing "/". Empty when it cannot be made absolute (`error` says why).
+QString listedFolder(const QByteArray &arg, int *error)
 {
-    QString text = platform::AbsolutePathArgument(arg.constData());
-    if (!text.endsWith(u'/'))
+    QString text = platform::AbsolutePathArgument(arg.constData(), error);
+    if (!text.isEmpty() && !text.endsWith(u'/'))
         text += u'/';
     return text;
 }
@@ -329,16 +331,20 @@ int main(int argc, char **argv)
         return Done;
     }
 
-    const QString folder = listedFolder(*o.folder);
+    int cwdError = 0;
+    const QString folder = listedFolder(*o.folder, &cwdError);
     {
-        const QByteArray bytes = platform::EncodeFileName(folder);
-        const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = folder.isEmpty() ? -1
+                                        : ::open(platform::EncodeFileName(folder).constData(),
+                                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
-            const int e = errno;
-            const QString named = folder.size() > 1 ? folder.chopped(1) : folder;
+            const int e = folder.isEmpty() ? cwdError : errno;
+            // Named as given when there is no absolute path to name.
+            const QString named = folder.isEmpty()    ? argText(o.folder->constData())
+                                  : folder.size() > 1 ? folder.chopped(1)
+                                                      : folder;
             err(QStringLiteral("lystrand-list: cannot read the folder %1: %2\n")
-                    .arg(platform::DisplayFileName(named),
-                         QString::fromLocal8Bit(std::strerror(e))));
+                    .arg(platform::DisplayFileName(named), platform::ErrnoText(e)));
             return Unreadable;
         }
         ::close(fd);
@@ -409,7 +415,7 @@ int main(int argc, char **argv)
         }
         if (!complete || writeFailed) {
             err(QStringLiteral("lystrand-list: cannot write the list: %1\n")
-                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                    .arg(platform::ErrnoText(errno)));
             return Unreadable;
         }
     }

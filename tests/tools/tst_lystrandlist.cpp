@@ -634,6 +634,27 @@ private Q_SLOTS:
                      .arg(locked));
     }
 
+    void relativeFolderWithoutWorkingFolder()
+    {
+        // The working folder was removed: a relative folder leads nowhere,
+        // not to one of the same name under "/".
+        const QString gone = tmp_.filePath(QStringLiteral("gone"));
+        QVERIFY(QDir().mkpath(gone));
+        QProcess p;
+        p.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\" etc"),
+             QStringLiteral("sh"), gone,
+             qEnvironmentVariable("LYSTRAND_TEST_BINARY_DIR") + QStringLiteral("/lystrand-list")});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(!QFileInfo::exists(gone));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                 QStringLiteral("lystrand-list: cannot read the folder etc: No such file or "
+                                "directory\n"));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+        QCOMPARE(p.exitCode(), 1);
+    }
+
     void helpAndVersion()
     {
         const Run help = tool({QStringLiteral("--help")});
