@@ -1,6 +1,7 @@
 #include "output/ClipboardAndFile.h"
 
 #include "app/ProgramState.h"
+#include "output/HoldRefresh.h"
 #include "output/ListText.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
@@ -13,21 +14,6 @@
 #include <unistd.h>
 
 namespace {
-// While a copy or save yields, a refresh would empty the list under it: the
-// busy flag holds refreshes off, as during a scan.
-class HoldRefresh
-{
-public:
-    explicit HoldRefresh(ProgramState &st) : st_(st), was_(st.bBusy) { st_.bBusy = true; }
-    ~HoldRefresh() { st_.bBusy = was_; }
-    HoldRefresh(const HoldRefresh &) = delete;
-    HoldRefresh &operator=(const HoldRefresh &) = delete;
-
-private:
-    ProgramState &st_;
-    bool was_;
-};
-
 constexpr qsizetype kWriteChunkBytes = 1 << 20;
 
 // Writes the whole list to `path`; the old file stays until the new one is complete.

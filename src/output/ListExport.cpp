@@ -276,8 +276,7 @@ bool writeCsv(const FileRowStore &store, const ExportSink &sink)
 
 std::optional<ExportFormat> ExportFormatByName(const QString &name)
 {
-    for (const ExportFormat f : {ExportFormat::List, ExportFormat::Tsv, ExportFormat::Csv,
-                                 ExportFormat::Html, ExportFormat::Pdf})
+    for (const ExportFormat f : kExportFormats)
         if (name == ExportFormatName(f))
             return f;
     return std::nullopt;

@@ -18,6 +18,10 @@ class FileRowStore;
 class QFont;
 
 enum class ExportFormat { List, Tsv, Csv, Html, Pdf };
+// Every format, in the order above.
+inline constexpr ExportFormat kExportFormats[] = {ExportFormat::List, ExportFormat::Tsv,
+                                                  ExportFormat::Csv, ExportFormat::Html,
+                                                  ExportFormat::Pdf};
 
 // By its name on the command line: "list", "tsv", "csv", "html", "pdf".
 std::optional<ExportFormat> ExportFormatByName(const QString &name);

@@ -1,6 +1,7 @@
 #include "output/SaveAs.h"
 
 #include "app/ProgramState.h"
+#include "output/HoldRefresh.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
@@ -10,17 +11,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
-
 namespace {
-constexpr ExportFormat kFormats[] = {ExportFormat::List, ExportFormat::Tsv, ExportFormat::Csv,
-                                     ExportFormat::Html, ExportFormat::Pdf};
-
+// A folder the dialog can be given: its text form holds no foreign bytes,
+// which the dialog would not keep.
 bool isFolder(const QString &path)
 {
-    struct stat s;
-    return !path.isEmpty() && !platform::HasForeignBytes(path) &&
-           ::stat(platform::EncodeFileName(path).constData(), &s) == 0 && S_ISDIR(s.st_mode);
+    return !platform::HasForeignBytes(path) && platform::IsFolderPath(path);
 }
 
 QString startFolder(const QString &listed)
@@ -35,11 +31,11 @@ QString startFolder(const QString &listed)
 ExportFormat formatFor(const QString &path, const QString &filter)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const ExportFormat f : kFormats)
+    for (const ExportFormat f : kExportFormats)
         if (suffix == ExportSuffix(f) || (f == ExportFormat::Html && suffix == u"htm"))
             return f;
     const qsizetype i = SaveAsFilters().indexOf(filter);
-    return i >= 0 ? kFormats[i] : ExportFormat::List;
+    return i >= 0 ? kExportFormats[i] : ExportFormat::List;
 }
 } // namespace
 
@@ -64,7 +60,7 @@ void SaveListAs(QWidget *parent, ProgramState &st, const PrintSource &pages,
                      [&dialog](const QString &filter) {
                          const qsizetype i = SaveAsFilters().indexOf(filter);
                          if (i >= 0)
-                             dialog.setDefaultSuffix(ExportSuffix(kFormats[i]));
+                             dialog.setDefaultSuffix(ExportSuffix(kExportFormats[i]));
                      });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -79,13 +75,9 @@ void SaveListAs(QWidget *parent, ProgramState &st, const PrintSource &pages,
     QString error;
     bool written;
     {
-        // The writers yield to the window between rows; a refresh then would
-        // empty the list under them, so refreshes are held off as during a scan.
         platform::PointerOverride busy(platform::Pointer::Busy);
-        const bool wasBusy = st.bBusy;
-        st.bBusy = true;
+        HoldRefresh hold(st);
         written = ExportListToFile(st.DBArr, format, info, pages, path, &error);
-        st.bBusy = wasBusy;
     }
     if (!written)
         platform::MsgBox(QStringLiteral("The file could not be written: ") +
