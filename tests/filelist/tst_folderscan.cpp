@@ -88,6 +88,12 @@ class TestFolderScan : public QObject
 
     QStringList scan(const QString &pattern, bool subDirs, bool dirs = true, bool files = true)
     {
+        return scanAt(dir_.path(), pattern, subDirs, dirs, files);
+    }
+    // A fresh list of `folder`, as a refresh makes it.
+    QStringList scanAt(const QString &folder, const QString &pattern, bool subDirs, bool dirs,
+                       bool files)
+    {
         st_.DBArr.Clear();
         st_.DBArr.ReDim(1, 0, 1, 0);
         st_.bGoOn = true;
@@ -95,7 +101,7 @@ class TestFolderScan : public QObject
         st_.bSubDirs = subDirs;
         st_.bShowDirs = dirs;
         st_.bShowFiles = files;
-        FillArrWFileNames(st_, out_, dir_.path(), pattern, QString());
+        FillArrWFileNames(st_, out_, folder, pattern, QString());
         return rowNames(st_.DBArr);
     }
 
@@ -401,12 +407,7 @@ private Q_SLOTS:
         });
         const int threadsBefore = ScanThreads();
         SetScanThreads(threads);
-        st_.DBArr.Clear();
-        st_.bGoOn = true;
-        st_.bSubDirs = subDirs;
-        st_.bShowDirs = false;
-        st_.bShowFiles = true;
-        FillArrWFileNames(st_, out_, d.path(), "*.*", QString());
+        scanAt(d.path(), "*.*", subDirs, false, true);
         platform::SetYieldHook({});
         SetScanThreads(threadsBefore);
         QCOMPARE(removed.size(), 49);
@@ -468,20 +469,13 @@ private Q_SLOTS:
 
         auto run = [&](int threads) {
             SetScanThreads(threads);
-            st_.DBArr.Clear();
-            st_.DBArr.ReDim(1, 0, 1, 0);
-            st_.bGoOn = true;
-            st_.dblTotalKB = 0;
-            st_.bSubDirs = subDirs;
-            st_.bShowDirs = dirs;
-            st_.bShowFiles = files;
             if (escAfterRows > 0) {
                 platform::SetYieldHook([this, escAfterRows] {
                     if (st_.DBArr.UpperBound(1) >= escAfterRows)
                         st_.bGoOn = false; // the Esc key, pressed while the scan yields
                 });
             }
-            FillArrWFileNames(st_, out_, d.path(), pattern, QString());
+            scanAt(d.path(), pattern, subDirs, dirs, files);
             platform::SetYieldHook({});
             QStringList rows;
             for (qint64 r = 1; r <= st_.DBArr.UpperBound(1); ++r)

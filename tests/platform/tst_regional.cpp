@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 namespace {
 const char *const kChildLocale = "LYSTRAND_REGIONAL_LOCALE";
 
